@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "model/diagram.h"
+#include "model/error.h"
+#include "model/time.h"
+
+namespace ws {
+
+inline constexpr int64_t kFormatVersion = 1;
+// No single archive entry is read beyond this size: a hostile file must not exhaust memory.
+inline constexpr uint64_t kMaxEntrySize = 256ull << 20;
+
+struct Manifest {
+  int64_t FormatVersion = 0;
+  std::string AppVersion;
+  Time CreatedAt;
+  Time ModifiedAt;
+};
+
+struct Document {
+  ws::Manifest Manifest;
+  std::shared_ptr<ws::Diagram> Diagram;  // shared with the canvas, never copied
+  std::map<std::string, std::string> Assets;
+  std::map<std::string, std::string> Templates;
+};
+
+std::shared_ptr<Document> NewDocument(std::shared_ptr<Diagram> diagram,
+                                      const std::string& appVersion);
+
+struct Factory {
+  std::string AppVersion;
+  std::shared_ptr<Document> New(std::shared_ptr<Diagram> diagram) const {
+    return NewDocument(std::move(diagram), AppVersion);
+  }
+};
+
+// Writes the document as a ZIP archive. The archive is built in a temporary file beside the
+// target and renamed over it only when complete, so a failed save leaves the old file intact.
+Status Save(const std::string& path, Document* doc);
+Result<std::shared_ptr<Document>> Load(const std::string& path);
+// Brings a diagram of an older format version up to the current one.
+Result<std::shared_ptr<Diagram>> Migrate(int64_t version, std::shared_ptr<Diagram> diagram);
+
+// The manifest as JSON (file layout), and its reader.
+std::string EncodeManifest(const Manifest& m);
+Status DecodeManifest(std::string_view text, Manifest& m);
+
+}  // namespace ws

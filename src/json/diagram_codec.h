@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "json/reader.h"
+#include "json/writer.h"
+#include "model/diagram.h"
+
+namespace ws::json {
+
+// The diagram as JSON in the file layout (indent) or the compact layout.
+Result<std::string> EncodeDiagram(const Diagram& d, bool indent);
+// Decodes the first JSON value of text into d, which starts as a zero record.
+Status DecodeDiagram(std::string_view text, Diagram& d);
+
+void WriteDiagram(Writer& w, const Diagram& d);
+void ReadDiagram(Reader& r, const Value& v, Diagram& d);
+
+// Writes a map of texts sorted by key, or null when it was never created.
+void WriteStringMap(Writer& w, const std::optional<StringMap>& m);
+void WriteStringList(Writer& w, const std::vector<std::string>& list);
+
+}  // namespace ws::json

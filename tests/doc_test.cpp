@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "doc/document.h"
+#include "doc/zip_writer.h"
+#include "json/diagram_codec.h"
+#include "test_support.h"
+
+namespace ws {
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+void writeArchive(const std::string& path, const Entries& entries) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  ZipWriter zip(f);
+  for (const auto& [name, data] : entries) ASSERT_TRUE(zip.Add(name, data));
+  ASSERT_TRUE(zip.Finish());
+  std::fclose(f);
+}
+
+uint32_t le32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+uint16_t le16(const std::string& b, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |
+                               (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+
+struct ArchiveEntry {
+  std::string name;
+  uint16_t method;
+  time_t mtime;
+};
+
+std::vector<ArchiveEntry> listArchive(const std::string& path, std::string* comment = nullptr) {
+  int err = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  EXPECT_TRUE(za) << "libzip error " << err;
+  if (!za) return {};
+  std::vector<ArchiveEntry> out;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(za, i, 0, &st);
+    out.push_back({st.name, st.comp_method, st.mtime});
+  }
+  if (comment) {
+    int len = 0;
+    const char* c = zip_get_archive_comment(za, &len, 0);
+    *comment = c ? std::string(c, len) : "";
+  }
+  zip_discard(za);
+  return out;
+}
+
+const char kManifestV1[] = R"({"format_version": 1, "app_version": "t"})";
+
+TEST(Save, WritesManifestThenDiagramInTheDocumentLayout) {
+  TempDir dir;
+  const std::string path = dir.file("a.topox");
+  auto doc = NewDocument(NewDiagram("d"), "0.1.0");
+  ASSERT_TRUE(Save(path, doc.get()));
+
+  std::string comment = "unset";
+  const auto entries = listArchive(path, &comment);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "manifest.json");
+  EXPECT_EQ(entries[1].name, "diagram.json");
+  for (const auto& e : entries) EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << e.name;
+  EXPECT_EQ(comment, "");
+
+  // Local header: data descriptor flag, deflate, zero time and date, sizes left zero.
+  const std::string bytes = ReadFile(path);
+  ASSERT_EQ(le32(bytes, 0), 0x04034b50u);
+  EXPECT_EQ(le16(bytes, 6) & 0x0008, 0x0008);
+  EXPECT_EQ(le16(bytes, 8), 8);
+  EXPECT_EQ(le16(bytes, 10), 0);
+  EXPECT_EQ(le16(bytes, 12), 0);
+  EXPECT_EQ(le32(bytes, 18), 0u);
+  EXPECT_EQ(bytes.substr(30, 13), "manifest.json");
+  // Central directory: zero times too, and no comment after the end record.
+  const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(end + 22, bytes.size());
+  size_t cd = le32(bytes, end + 16);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(le32(bytes, cd), 0x02014b50u);
+    EXPECT_EQ(le32(bytes, cd + 12), 0u) << "time and date of entry " << i;
+    cd += 46 + le16(bytes, cd + 28);
+  }
+
+  auto loaded = Load(path);
+  ASSERT_TRUE(loaded) << loaded.error().text();
+  const Manifest& m = (*loaded)->Manifest;
+  EXPECT_EQ(m.FormatVersion, 1);
+  EXPECT_EQ(m.AppVersion, "0.1.0");
+  EXPECT_GE(m.ModifiedAt, m.CreatedAt);
+  EXPECT_EQ(m.ModifiedAt.unixSeconds - m.CreatedAt.unixSeconds <= 1, true);
+  EXPECT_EQ(*json::EncodeDiagram(*(*loaded)->Diagram, true),
+            *json::EncodeDiagram(*doc->Diagram, true));
+  EXPECT_TRUE((*loaded)->Assets.empty());
+}
+
+TEST(Save, AssetsAndTemplatesFollowTheJSONEntriesAndReadBack) {
+  TempDir dir;
+  const std::string path = dir.file("a.topox");
+  auto doc = NewDocument(NewDiagram("d"), "0.1.0");
+  doc->Assets["a.png"] = std::string("\x89PNG\0\1", 6);
+  doc->Templates["x.json"] = "{}";
+  ASSERT_TRUE(Save(path, doc.get()));
+  const auto entries = listArchive(path);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[2].name, "assets/a.png");
+  EXPECT_EQ(entries[3].name, "templates/x.json");
+  auto loaded = Load(path);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ((*loaded)->Assets, doc->Assets);
+  EXPECT_EQ((*loaded)->Templates, doc->Templates);
+}
+
+TEST(Load, ReadsArchivesOfOtherWriters) {
+  for (const char* name : {"with_directories.zip", "with_data_descriptors.zip"}) {
+    auto doc = Load(std::string(WS_TEST_DATA) + "/archives/" + name);
+    ASSERT_TRUE(doc) << name << ": " << doc.error().text();
+    EXPECT_EQ((*doc)->Diagram->Title, "From elsewhere") << name;
+    EXPECT_EQ((*doc)->Manifest.AppVersion, "other");
+  }
+  auto doc = Load(std::string(WS_TEST_DATA) + "/archives/with_directories.zip");
+  // Only direct children of the two folders count; deeper and top-level extras are ignored.
+  EXPECT_EQ((*doc)->Assets, (std::map<std::string, std::string>{{"a.png", "PNG"}}));
+  EXPECT_EQ((*doc)->Templates, (std::map<std::string, std::string>{{"x.json", "{}"}}));
+}
+
+TEST(Load, FolderRulesAfterCleaningEntryNames) {
+  TempDir dir;
+  const std::string path = dir.file("a.topox");
+  writeArchive(path, {{"manifest.json", kManifestV1},
+                      {"assets//./a.png", "1"},
+                      {"assets/x/../b.png", "2"},
+                      {"assets/deep/c.png", "3"},
+                      {"other/d.png", "4"},
+                      {"templates/a.png", "5"},
+                      {"assets/a.png", "6"}});
+  auto doc = Load(path);
+  ASSERT_TRUE(doc) << doc.error().text();
+  EXPECT_EQ((*doc)->Assets, (std::map<std::string, std::string>{{"a.png", "6"}, {"b.png", "2"}}));
+  EXPECT_EQ((*doc)->Templates.at("a.png"), "5");
+  // Without "diagram.json" the collections stay absent, and adding to them is still safe.
+  Diagram& d = *(*doc)->Diagram;
+  EXPECT_FALSE(d.Devices);
+  Ensure(d.Devices)["x"] = std::make_shared<Device>();
+  EXPECT_EQ(d.Devices->size(), 1u);
+}
+
+TEST(Load, ErrorTable) {
+  TempDir dir;
+  std::string big;
+  {
+    // An entry that claims 512 MiB: refused before anything is read.
+    const std::string p = dir.file("big.zip");
+    writeArchive(p, {{"manifest.json", kManifestV1}, {"assets/big.bin", "tiny"}});
+    big = ReadFile(p);
+    size_t cd = le32(big, big.size() - 22 + 16);
+    cd += 46 + le16(big, cd + 28);  // second central entry
+    const uint32_t huge = 512u << 20;
+    for (int i = 0; i < 4; ++i) big[cd + 24 + i] = static_cast<char>((huge >> (8 * i)) & 0xff);
+  }
+  struct Case {
+    const char* name;
+    Entries entries;
+    const char* want;
+    bool prefixOnly;
+  };
+  const Case cases[] = {
+      {"only diagram", {{"diagram.json", "{}"}}, "doc: missing manifest", false},
+      {"no version", {{"manifest.json", R"({"app_version":"x"})"}}, "doc: missing manifest", false},
+      {"version 2",
+       {{"manifest.json", R"({"format_version":2})"}},
+       "doc: unsupported format version",
+       false},
+      {"bad diagram",
+       {{"manifest.json", kManifestV1}, {"diagram.json", "{\"title\":"}},
+       "json: ",
+       true},
+      {"bad manifest",
+       {{"manifest.json", R"({"format_version":"1"})"}},
+       "json: cannot unmarshal string",
+       true},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(std::string(c.name) + ".topox");
+    writeArchive(path, c.entries);
+    auto doc = Load(path);
+    ASSERT_FALSE(doc) << c.name;
+    if (c.prefixOnly) {
+      EXPECT_EQ(doc.error().text().rfind(c.want, 0), 0u) << c.name << ": " << doc.error().text();
+    } else {
+      EXPECT_EQ(doc.error().text(), c.want) << c.name;
+    }
+  }
+  WriteFile(dir.file("big.topox"), big);
+  auto doc = Load(dir.file("big.topox"));
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.error().text(), "doc: entry too large: assets/big.bin");
+
+  EXPECT_EQ(Save(dir.file("x"), nullptr).error().text(), "doc: missing diagram");
+  Document empty;
+  EXPECT_EQ(Save(dir.file("x"), &empty).error().text(), "doc: missing diagram");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
+  EXPECT_EQ(Migrate(1, nullptr).error().text(), "doc: missing diagram");
+  auto doc2 = NewDocument(NewDiagram("d"), "v");
+  const std::string missing = dir.file("no/such/folder/a.topox");
+  EXPECT_EQ(Save(missing, doc2.get()).error().text(),
+            "open " + missing + ": no such file or directory");
+}
+
+TEST(Load, NonArchivesFailWithTheReaderTextAndStayUntouched) {
+  TempDir dir;
+  const std::string good = dir.file("good.topox");
+  auto doc = NewDocument(NewDiagram("d"), "v");
+  ASSERT_TRUE(Save(good, doc.get()));
+  const std::string bytes = ReadFile(good);
+  const std::string truncated = dir.file("truncated.topox");
+  WriteFile(truncated, bytes.substr(0, bytes.size() / 2));
+  const std::string text = dir.file("text.topox");
+  WriteFile(text, "this is not an archive, just some words that go on for a while");
+
+  for (const std::string& p : {truncated, text}) {
+    const std::string before = ReadFile(p);
+    auto loaded = Load(p);
+    ASSERT_FALSE(loaded) << p;
+    EXPECT_EQ(loaded.error().text(), "Not a zip archive") << p;
+    EXPECT_EQ(ReadFile(p), before);
+  }
+  auto missing = Load(dir.file("missing.topox"));
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().text().find("No such file"), std::string::npos)
+      << missing.error().text();
+}
+
+TEST(Save, FailureLeavesTheExistingFileAndNoLeftovers) {
+  TempDir dir;
+  const std::string path = dir.file("keep.topox");
+  auto doc = NewDocument(NewDiagram("d"), "v");
+  doc->Diagram->Title = "first";
+  ASSERT_TRUE(Save(path, doc.get()));
+  const std::string before = ReadFile(path);
+
+  auto dev = std::make_shared<Device>();
+  dev->PosX = std::numeric_limits<double>::quiet_NaN();
+  (*doc->Diagram->Devices)["bad"] = dev;
+  doc->Diagram->Title = "second";
+  auto s = Save(path, doc.get());
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().text(), "json: unsupported value: NaN");
+  EXPECT_EQ(ReadFile(path), before);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(Save, PermissionsOfNewAndReplacedFiles) {
+  TempDir dir;
+  const mode_t old = umask(022);
+  auto doc = NewDocument(NewDiagram("d"), "v");
+  const std::string fresh = dir.file("new.topox");
+  ASSERT_TRUE(Save(fresh, doc.get()));
+  struct stat st {};
+  stat(fresh.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  chmod(fresh.c_str(), 0600);
+  ASSERT_TRUE(Save(fresh, doc.get()));
+  stat(fresh.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A symbolic link stays a link; the file behind it gets the new contents.
+  const std::string link = dir.file("link.topox");
+  ASSERT_EQ(symlink(fresh.c_str(), link.c_str()), 0);
+  doc->Diagram->Title = "via link";
+  ASSERT_TRUE(Save(link, doc.get()));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ((*Load(fresh))->Diagram->Title, "via link");
+  umask(old);
+}
+
+TEST(Migrate, OldDocumentWithoutTimesAndSettingsGetsThem) {
+  TempDir dir;
+  const std::string path = dir.file("old.topox");
+  writeArchive(path, {{"manifest.json", R"({"format_version": -1})"},
+                      {"diagram.json", R"({"id":"old","devices":{"a":{"id":"a"}}})"}});
+  const Time before = Time::NowUTC();
+  auto doc = Load(path);
+  ASSERT_TRUE(doc) << doc.error().text();
+  const Diagram& d = *(*doc)->Diagram;
+  EXPECT_GE(d.CreatedAt, before);
+  EXPECT_GE(d.UpdatedAt, before);
+  EXPECT_LE(d.CreatedAt, Time::NowUTC());
+  EXPECT_EQ(d.Settings.LinkColors, DefaultDiagramSettings().LinkColors);
+  EXPECT_EQ(d.Settings.StackLinkColors, DefaultDiagramSettings().StackLinkColors);
+  EXPECT_TRUE(d.Stacks && d.Stacks->empty());
+  EXPECT_EQ(d.Devices->size(), 1u);
+  EXPECT_FALSE(d.Links);  // left as it was
+  EXPECT_EQ((*doc)->Manifest.FormatVersion, -1);
+
+  // A version-1 diagram is returned as it is: the same record.
+  auto same = std::make_shared<Diagram>();
+  EXPECT_EQ(Migrate(1, same)->get(), same.get());
+  // Existing times and colours survive migration.
+  auto kept = std::make_shared<Diagram>();
+  kept->CreatedAt = Time::FromUnix(1000, 0);
+  kept->Settings.LinkColors = StringMap{{"copper", "#000000"}};
+  kept->Settings.StackLinkColors = StringMap{};
+  auto m = Migrate(0, kept);
+  EXPECT_EQ((*m)->CreatedAt, Time::FromUnix(1000, 0));
+  EXPECT_EQ((*m)->Settings.LinkColors->at("copper"), "#000000");
+}
+
+}  // namespace
+}  // namespace ws

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "json/diagram_codec.h"
+#include "json/reader.h"
+#include "json/writer.h"
+#include "model/diagram.h"
+
+namespace ws::json {
+namespace {
+
+std::string real(double v) {
+  std::string out;
+  EXPECT_TRUE(AppendReal(out, v));
+  return out;
+}
+
+std::string escaped(std::string_view s) {
+  std::string out;
+  AppendQuoted(out, s);
+  return out;
+}
+
+const char kNewDiagram[] = R"({
+  "id": "d1",
+  "title": "Untitled Diagram",
+  "created_at": "2024-05-01T09:30:12.123456Z",
+  "updated_at": "2024-05-01T09:30:12.123456Z",
+  "devices": {},
+  "links": {},
+  "texts": {},
+  "groups": {},
+  "stacks": {},
+  "settings": {
+    "link_colors": {
+      "copper": "#3278c8",
+      "fiber": "#1f9d55",
+      "logical": "#6b6b6b",
+      "serial": "#cc7a00"
+    },
+    "stack_link_colors": {
+      "line": "#777777",
+      "mesh": "#8a5fb2",
+      "ring": "#4682b4",
+      "stack": "#777777"
+    }
+  },
+  "view": {
+    "zoom": 1,
+    "center_x": 0,
+    "center_y": 0,
+    "show_grid": true,
+    "snap_to_grid": false
+  }
+})";
+
+TEST(Writer, NewDiagramInTheFileLayout) {
+  auto d = NewDiagram("d1");
+  d->CreatedAt = d->UpdatedAt = Time::FromUnix(1714555812, 123456000);
+  auto text = EncodeDiagram(*d, true);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, kNewDiagram);
+
+  // The freshly made times are one UTC instant.
+  auto fresh = EncodeDiagram(*NewDiagram("d1"), true);
+  Diagram back;
+  ASSERT_TRUE(DecodeDiagram(*fresh, back));
+  EXPECT_EQ(back.CreatedAt.FormatRFC3339(), back.UpdatedAt.FormatRFC3339());
+  EXPECT_EQ(back.CreatedAt.FormatRFC3339().back(), 'Z');
+}
+
+TEST(Writer, CompactLayoutHasNoWhiteSpace) {
+  Writer w(false);
+  w.BeginObject();
+  w.KeyString("a", "x y");
+  w.Key("list");
+  w.BeginArray();
+  w.Int(1);
+  w.Bool(false);
+  w.Null();
+  w.EndArray();
+  w.Key("empty");
+  w.BeginObject();
+  w.EndObject();
+  w.Key("none");
+  w.BeginArray();
+  w.EndArray();
+  w.EndObject();
+  EXPECT_EQ(*w.Finish(), R"({"a":"x y","list":[1,false,null],"empty":{},"none":[]})");
+}
+
+TEST(Writer, RealsInShortestRoundTripForm) {
+  const std::pair<double, const char*> cases[] = {
+      {1.0, "1"},
+      {100.5, "100.5"},
+      {0.000001, "0.000001"},
+      {1e-7, "1e-7"},
+      {1e21, "1e+21"},
+      {-0.0, "-0"},
+      {0.0, "0"},
+      {0.1, "0.1"},
+      {123456789012345678.0, "123456789012345680"},
+      {1.5e300, "1.5e+300"},
+      {-2.5e-10, "-2.5e-10"},
+      {1e20, "100000000000000000000"},
+  };
+  for (auto [v, text] : cases) EXPECT_EQ(real(v), text) << text;
+}
+
+TEST(Writer, NonFiniteRealFailsTheWrite) {
+  for (double bad : {std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), std::nan("")}) {
+    Device dev;
+    dev.PosX = bad;
+    Diagram d;
+    Ensure(d.Devices)["x"] = std::make_shared<Device>(dev);
+    auto text = EncodeDiagram(d, true);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().text().rfind("json: unsupported value: ", 0), 0u) << text.error().text();
+  }
+}
+
+TEST(Writer, EscapesTexts) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain é ✓", "\"plain é ✓\""},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\n\r\t\b\f\x01\x1f", R"("\n\r\t\u0008\u000c\u0001\u001f")"},
+      {"<a>&", R"("\u003ca\u003e\u0026")"},
+      {"\xe2\x80\xa8\xe2\x80\xa9", R"("\u2028\u2029")"},
+      {"x\xffy", R"("x\ufffdy")"},
+      {"\xc3", R"("\ufffd")"},                      // truncated sequence
+      {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // surrogate
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},            // overlong
+      {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(escaped(in), out) << out;
+}
+
+TEST(Codec, HostnameWithSpecialCharactersRoundTrips) {
+  Diagram d;
+  auto dev = std::make_shared<Device>();
+  dev->ID = "dev1";
+  dev->Hostname = "<sw>&\xe2\x80\xa8\x07\xff";
+  Ensure(d.Devices)["dev1"] = dev;
+  auto text = EncodeDiagram(d, true);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find(R"("hostname": "\u003csw\u003e\u0026\u2028\u0007\ufffd")"),
+            std::string::npos)
+      << *text;
+  Diagram back;
+  ASSERT_TRUE(DecodeDiagram(*text, back));
+  EXPECT_EQ(back.Devices->at("dev1")->Hostname, "<sw>&\xe2\x80\xa8\x07\xef\xbf\xbd");
+}
+
+TEST(Codec, DeviceAndLinkKeysFollowTheOmitRules) {
+  Diagram d;
+  auto dev = std::make_shared<Device>();
+  dev->ID = "a";
+  Ensure(dev->Ports);
+  Ensure(d.Devices)["a"] = dev;
+  auto link = std::make_shared<Link>();
+  link->ID = "l";
+  link->StackB = StackEndpoint{"s1", "", "", true};
+  Ensure(d.Links)["l"] = link;
+  Writer w(false);
+  WriteDiagram(w, d);
+  const std::string text = *w.Finish();
+  EXPECT_NE(
+      text.find(
+          R"("a":{"id":"a","template_id":"","hostname":"","uuid":"","pos_x":0,"pos_y":0,"ports":{},"labels":{"show_hostname":false,"show_ip":false,"show_vlan":false}})"),
+      std::string::npos)
+      << text;
+  EXPECT_NE(
+      text.find(
+          R"("l":{"id":"l","port_a":{"device_id":"","port_id":""},"port_b":{"device_id":"","port_id":""},"stack_b":{"stack_id":"s1","abstract":true},"kind":""})"),
+      std::string::npos)
+      << text;
+  // Collections never created are null.
+  EXPECT_NE(text.find(R"("texts":null)"), std::string::npos);
+  EXPECT_NE(text.find(R"("settings":{"link_colors":null,"stack_link_colors":null})"),
+            std::string::npos);
+}
+
+TEST(Codec, NullLinksOfAStackStayNullAndTimesKeepTheirForm) {
+  const char* in = R"({"id":"x","created_at":"2024-05-01T11:30:12.123456789+02:00",
+    "updated_at":"2024-05-01T09:30:12Z",
+    "stacks":{"s":{"id":"s","members":[],"links":null}}})";
+  Diagram d;
+  ASSERT_TRUE(DecodeDiagram(in, d));
+  const Stack& s = *d.Stacks->at("s");
+  EXPECT_TRUE(s.Members && s.Members->empty());
+  EXPECT_FALSE(s.Links);
+  Writer w(false);
+  WriteDiagram(w, d);
+  const std::string text = *w.Finish();
+  EXPECT_NE(text.find(R"("members":[],"ports":null,"links":null)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("created_at":"2024-05-01T11:30:12.123456789+02:00")"), std::string::npos);
+  EXPECT_NE(text.find(R"("devices":null)"), std::string::npos);
+}
+
+TEST(Reader, FollowsTheReadingRules) {
+  // Unknown keys ignored, letter-case fallback, null as missing, only the first value read.
+  const char* in = R"({"ID":"exact-loses","id":"d","TITLE":"T","unknown":[1,2],
+    "view":{"Zoom":2.5,"show_grid":null},"devices":{"a":{"pos_x":3,"order":1}}} trailing {)";
+  Diagram d;
+  d.View.ShowGrid = true;
+  ASSERT_TRUE(DecodeDiagram(in, d));
+  EXPECT_EQ(d.ID, "d");
+  EXPECT_EQ(d.Title, "T");
+  EXPECT_EQ(d.View.Zoom, 2.5);
+  EXPECT_TRUE(d.View.ShowGrid);
+  EXPECT_EQ(d.Devices->at("a")->PosX, 3.0);
+  EXPECT_FALSE(d.Links);
+}
+
+TEST(Reader, RefusesBadInput) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"devices":{"a":{"ports":{"p":{"order":1.5}}}}})",
+       "json: cannot unmarshal number 1.5 into field order"},
+      {R"({"devices":{"a":{"ports":{"p":{"order":1e2}}}}})", "json: cannot unmarshal number"},
+      {R"({"devices":{"a":{"ports":{"p":{"order":"1"}}}}})",
+       "json: cannot unmarshal string into field order"},
+      {R"({"title":5})", "json: cannot unmarshal number 5 into field title"},
+      {R"({"view":{"show_grid":"yes"}})", "json: cannot unmarshal string into field show_grid"},
+      {R"({"devices":[]})", "json: cannot unmarshal array into field devices"},
+      {R"({"created_at":"yesterday"})", "json: cannot parse time"},
+      {R"({"title":)", "json: "},
+      {"", "json: "},
+      {"[1,2]", "json: cannot unmarshal array into field diagram"},
+  };
+  for (auto [in, prefix] : cases) {
+    Diagram d;
+    auto s = DecodeDiagram(in, d);
+    ASSERT_FALSE(s) << in;
+    EXPECT_EQ(s.error().text().rfind(prefix, 0), 0u) << in << " -> " << s.error().text();
+  }
+}
+
+TEST(Reader, NullRecordEntriesAreSkippedAndInvalidUtf8IsReplaced) {
+  Diagram d;
+  ASSERT_TRUE(DecodeDiagram("{\"devices\":{\"a\":null,\"b\":{\"hostname\":\"x\xffy\"}}}", d));
+  EXPECT_EQ(d.Devices->count("a"), 0u);
+  EXPECT_EQ(d.Devices->at("b")->Hostname, "x\xef\xbf\xbdy");
+}
+
+TEST(Codec, FullDiagramRoundTripsByteForByte) {
+  auto d = NewDiagram("d");
+  auto dev = std::make_shared<Device>();
+  dev->ID = "dev";
+  dev->Icon = "device_icons/switch.png";
+  dev->Tags = {"core", "lab"};
+  dev->PosX = -12.25;
+  auto port = std::make_shared<Port>();
+  port->ID = "po1";
+  port->Kind = "port-channel";
+  port->ChannelMembers = {"gi1", "gi2"};
+  port->PoE = true;
+  Ensure(dev->Ports)["po1"] = port;
+  (*d->Devices)["dev"] = dev;
+  auto link = std::make_shared<Link>();
+  link->ID = "l";
+  link->PortA = {"dev", "po1"};
+  link->StackA = StackEndpoint{"s", "m", "p", false};
+  link->BendPoints = {{1.5, 2}};
+  link->Label = "Po1";
+  (*d->Links)["l"] = link;
+  auto stack = std::make_shared<Stack>();
+  stack->ID = "s";
+  stack->Members = std::vector<StackMember>{{"m", "dev", 1, "master", 0}};
+  stack->Ports = std::vector<StackPort>{{"p", "P", "stack", "top", 1, "m", false}};
+  stack->Links = std::vector<StackLink>{{"k", "m", "m", "ring", "r"}};
+  stack->Metadata = {{"b", "2"}, {"a", "1"}};
+  (*d->Stacks)["s"] = stack;
+  auto text = EncodeDiagram(*d, true);
+  ASSERT_TRUE(text);
+  Diagram back;
+  ASSERT_TRUE(DecodeDiagram(*text, back));
+  EXPECT_EQ(*EncodeDiagram(back, true), *text);
+  EXPECT_EQ(back.Devices->at("dev")->Ports->at("po1")->ChannelMembers.size(), 2u);
+  EXPECT_EQ(back.Links->at("l")->StackA->MemberID, "m");
+  EXPECT_LT(text->find("\"a\": \"1\""), text->find("\"b\": \"2\""));
+}
+
+}  // namespace
+}  // namespace ws::json
