@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <filesystem>
 
+#include "templates/store.h"
 #include "test_support.h"
 
 namespace ws {
@@ -126,7 +128,12 @@ TEST(Program, StartUpFailuresEndWithTheTextOnStandardError) {
       << s.stderrText.toStdString();
 }
 
-TEST(Run, ShowsTheWindowAndPreparesTheFolder) {
+size_t storedTemplates(const std::string& db) {
+  auto store = templates::OpenSQLite(db);
+  return store ? (*store)->List()->size() : 0;
+}
+
+TEST(Run, ShowsTheWindowAndSeedsTheTemplatesOnce) {
   EnvGuard guard;
   TempDir tmp;
   setenv("HOME", tmp.path().c_str(), 1);
@@ -135,16 +142,55 @@ TEST(Run, ShowsTheWindowAndPreparesTheFolder) {
   char name[] = "app_test";
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
+  const std::string db = tmp.path() + "/.config/Wirescape/templates.db";
+
   ASSERT_TRUE(ws::Run());
-  EXPECT_TRUE(std::filesystem::is_directory(tmp.path() + "/.config/Wirescape"));
+  EXPECT_EQ(storedTemplates(db), 48u);
   QWidget* shown = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->isVisible()) shown = w;
   }
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->windowTitle(), "Wirescape");
-  shown->close();
+
+  // A second start finds the templates and adds none; an emptied table is seeded again.
+  {
+    auto store = templates::OpenSQLite(db);
+    templates::Template own;
+    own.ID = "own";
+    ASSERT_TRUE((*store)->Upsert(&own));
+  }
+  ASSERT_TRUE(ws::Run());
+  EXPECT_EQ(storedTemplates(db), 49u);
+  {
+    // Emptied by hand, as with a database tool.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "DELETE FROM templates", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  ASSERT_EQ(storedTemplates(db), 0u);
+  ASSERT_TRUE(ws::Run());
+  EXPECT_EQ(storedTemplates(db), 48u);
+  for (QWidget* w : QApplication::topLevelWidgets()) w->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(Program, CorruptTemplateDatabaseStopsStartUpAndIsKept) {
+  TempDir tmp;
+  std::filesystem::create_directories(tmp.path() + "/Wirescape");
+  const std::string db = tmp.path() + "/Wirescape/templates.db";
+  WriteFile(db, std::string(2048, 'z'));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(tmp.path()));
+  Started s = startProgram(env);
+  ASSERT_TRUE(s.finished);
+  EXPECT_NE(s.exitCode, 0);
+  EXPECT_TRUE(s.stderrText.contains(
+      QString::fromStdString("templates: open " + db + ": file is not a database")))
+      << s.stderrText.toStdString();
+  EXPECT_EQ(test::ReadFile(db), std::string(2048, 'z'));
 }
 
 }  // namespace

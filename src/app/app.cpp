@@ -1,22 +1,16 @@
 #include "app/app.h"
 
-#include <sys/stat.h>
-
 #include <QMainWindow>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "model/fs.h"
 #include "model/path.h"
+#include "templates/store.h"
 
 namespace ws {
 namespace {
-
-std::string errnoText(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -42,22 +36,6 @@ Result<std::string> UserConfigDir() {
 #endif
 }
 
-Status MakeDirAll(const std::string& dir) {
-  struct stat st {};
-  if (stat(dir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return {};
-    return Fail("mkdir " + dir + ": " + errnoText(ENOTDIR));
-  }
-  const std::string parent = PathDir(dir);
-  if (parent != dir && parent != "." && parent != "/") {
-    if (auto s = MakeDirAll(parent); !s) return s;
-  }
-  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
-    return Fail("mkdir " + dir + ": " + errnoText(errno));
-  }
-  return {};
-}
-
 Result<std::string> PrepareConfigDir() {
   auto base = UserConfigDir();
   if (!base) return base;
@@ -69,6 +47,12 @@ Result<std::string> PrepareConfigDir() {
 Status Run() {
   auto dir = PrepareConfigDir();
   if (!dir) return Fail(dir.error());
+  auto store = templates::OpenSQLite(*dir + "/templates.db");
+  if (!store) return Fail(store.error());
+  if (auto s = (*store)->EnsureDefaults(); !s) return s;
+  // The store stays open until the process ends.
+  static std::shared_ptr<templates::Store> openStore;
+  openStore = *store;
 
   // The editor window arrives with the main window; until then an empty frame shows that the
   // program started.

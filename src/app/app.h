@@ -13,9 +13,6 @@ inline constexpr const char* kAppVersion = "0.1.0";
 // (~/Library/Application Support on macOS).
 Result<std::string> UserConfigDir();
 
-// Creates dir and any missing parents with mode 0755; an existing directory is fine.
-Status MakeDirAll(const std::string& dir);
-
 // The per-user folder "Wirescape", created when missing.
 Result<std::string> PrepareConfigDir();
 

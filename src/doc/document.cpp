@@ -12,17 +12,11 @@
 
 #include "doc/zip_writer.h"
 #include "json/diagram_codec.h"
+#include "model/fs.h"
 #include "model/path.h"
 
 namespace ws {
 namespace {
-
-// System errors read like "open /a/b: permission denied".
-std::string sysError(const std::string& op, const std::string& path, int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return op + " " + path + ": " + text;
-}
 
 mode_t currentUmask() {
   const mode_t mask = umask(0);
@@ -139,28 +133,28 @@ Status Save(const std::string& path, Document* doc) {
   const std::string target = saveTarget(path);
   struct stat existing {};
   const bool replacing = stat(target.c_str(), &existing) == 0;
-  if (replacing && access(target.c_str(), W_OK) != 0) return Fail(sysError("open", path, errno));
+  if (replacing && access(target.c_str(), W_OK) != 0) return Fail(SysError("open", path, errno));
   const mode_t mode = replacing ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
 
   std::string tmp = PathDir(target) + "/." + PathBase(target) + ".tmp-XXXXXX";
   const int fd = mkstemp(tmp.data());
-  if (fd < 0) return Fail(sysError("open", path, errno));
+  if (fd < 0) return Fail(SysError("open", path, errno));
   std::FILE* out = fdopen(fd, "wb");
   if (!out) {
     const int err = errno;
     close(fd);
     unlink(tmp.c_str());
-    return Fail(sysError("open", path, err));
+    return Fail(SysError("open", path, err));
   }
 
   ZipWriter zip(out);
   Status result = writeEntries(zip, *doc);
-  if (result && std::fflush(out) != 0) result = Fail(sysError("write", path, errno));
-  if (result && fchmod(fd, mode) != 0) result = Fail(sysError("chmod", path, errno));
-  if (result && fsync(fd) != 0) result = Fail(sysError("sync", path, errno));
-  if (std::fclose(out) != 0 && result) result = Fail(sysError("close", path, errno));
+  if (result && std::fflush(out) != 0) result = Fail(SysError("write", path, errno));
+  if (result && fchmod(fd, mode) != 0) result = Fail(SysError("chmod", path, errno));
+  if (result && fsync(fd) != 0) result = Fail(SysError("sync", path, errno));
+  if (std::fclose(out) != 0 && result) result = Fail(SysError("close", path, errno));
   if (result && rename(tmp.c_str(), target.c_str()) != 0) {
-    result = Fail(sysError("rename", path, errno));
+    result = Fail(SysError("rename", path, errno));
   }
   if (!result) unlink(tmp.c_str());
   return result;

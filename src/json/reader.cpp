@@ -1,5 +1,6 @@
 #include "json/reader.h"
 
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -45,17 +46,18 @@ std::string typeName(const Value& v) {
   }
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
 
-bool equalFold(std::string_view a, std::string_view b) {
+bool EqualFold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
   }
   return true;
 }
-
-}  // namespace
 
 Result<Value> ParseFirst(std::string_view text) {
   const std::optional<std::string> repaired = repairUtf8(text);
@@ -90,7 +92,7 @@ const Value* Reader::Field(const Value& obj, std::string_view key) const {
     found = &*it;
   } else {
     for (auto i = obj.begin(); i != obj.end(); ++i) {
-      if (equalFold(i.key(), key)) {
+      if (EqualFold(i.key(), key)) {
         found = &*i;
         break;
       }

@@ -16,6 +16,9 @@ namespace ws::json {
 
 using Value = nlohmann::json;
 
+// ASCII letter-case-insensitive equality, as keys and kinds are compared.
+bool EqualFold(std::string_view a, std::string_view b);
+
 // Parses the first JSON value of text; whatever follows it is ignored. Invalid UTF-8 inside
 // the text reads as U+FFFD.
 Result<Value> ParseFirst(std::string_view text);

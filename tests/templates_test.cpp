@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "templates/store.h"
+#include "templates/template.h"
+#include "templates/template_io.h"
+#include "test_support.h"
+
+namespace ws::templates {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+// Runs SQL on the database file beside the store, as another program would.
+void execSQL(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+std::string querySQL(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  std::string out;
+  sqlite3_exec(
+      db, sql.c_str(),
+      [](void* o, int n, char** values, char**) {
+        auto* s = static_cast<std::string*>(o);
+        for (int i = 0; i < n; ++i) *s += std::string(values[i] ? values[i] : "NULL") + "|";
+        return 0;
+      },
+      &out, nullptr);
+  sqlite3_close(db);
+  return out;
+}
+
+std::shared_ptr<SQLiteStore> openStore(const std::string& path) {
+  auto store = OpenSQLite(path);
+  EXPECT_TRUE(store) << store.error().text();
+  return store ? *store : nullptr;
+}
+
+Template makeTemplate(const std::string& id, const std::string& vendor, const std::string& model) {
+  Template t;
+  t.ID = id;
+  t.Vendor = vendor;
+  t.Model = model;
+  t.Category = "switch";
+  t.Ports =
+      std::vector<Port>{{"p1", "P1", "RJ45", "", "bottom", 1, "1G", true, "", false, "", false}};
+  return t;
+}
+
+std::vector<std::string> ids(const std::vector<Template>& list) {
+  std::vector<std::string> out;
+  for (const auto& t : list) out.push_back(t.ID);
+  return out;
+}
+
+// ---- Built-in catalogue ----
+
+struct Expected {
+  std::string id, vendor, model, category, icon;
+  int ports, rj45, sfp, sfpPlus, qsfp, console, management, poe, combo;
+};
+
+std::vector<Expected> expectedCatalogue() {
+  std::ifstream in(std::string(WS_TEST_DATA) + "/catalogue_expected.tsv");
+  std::string line;
+  std::getline(in, line);  // header
+  std::vector<Expected> out;
+  while (std::getline(in, line)) {
+    std::stringstream row(line);
+    Expected e;
+    std::string cell[14];
+    for (auto& c : cell) std::getline(row, c, '\t');
+    e.id = cell[0], e.vendor = cell[1], e.model = cell[2], e.category = cell[3], e.icon = cell[4];
+    int* counts[] = {&e.ports,   &e.rj45,       &e.sfp, &e.sfpPlus, &e.qsfp,
+                     &e.console, &e.management, &e.poe, &e.combo};
+    for (int i = 0; i < 9; ++i) *counts[i] = std::stoi(cell[5 + i]);
+    out.push_back(e);
+  }
+  return out;
+}
+
+TEST(Catalogue, EveryTemplateMatchesItsLine) {
+  auto loaded = loadDefaultTemplates();
+  ASSERT_TRUE(loaded) << loaded.error().text();
+  const auto expected = expectedCatalogue();
+  ASSERT_EQ(expected.size(), 48u);
+  ASSERT_EQ(loaded->size(), 48u);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Expected& e = expected[i];
+    const Template& t = (*loaded)[i];
+    SCOPED_TRACE(e.id);
+    EXPECT_EQ(t.ID, e.id);
+    EXPECT_EQ(t.Vendor, e.vendor);
+    EXPECT_EQ(t.Model, e.model);
+    EXPECT_EQ(t.Category, e.category);
+    EXPECT_EQ(t.Icon, e.icon);
+    ASSERT_TRUE(t.Ports);
+    std::map<std::string, int> kinds;
+    int poe = 0, combo = 0;
+    for (const Port& p : *t.Ports) {
+      ++kinds[p.Kind];
+      poe += p.PoE;
+      combo += !p.ComboGroup.empty();
+    }
+    EXPECT_EQ(static_cast<int>(t.Ports->size()), e.ports);
+    EXPECT_EQ(kinds["RJ45"], e.rj45);
+    EXPECT_EQ(kinds["SFP"], e.sfp);
+    EXPECT_EQ(kinds["SFP+"], e.sfpPlus);
+    EXPECT_EQ(kinds["QSFP"], e.qsfp);
+    EXPECT_EQ(kinds["console"], e.console);
+    EXPECT_EQ(kinds["management"], e.management);
+    EXPECT_EQ(poe, e.poe);
+    EXPECT_EQ(combo, e.combo);
+    EXPECT_EQ(t.Characteristics.size(), 1u);
+    EXPECT_FALSE(t.Characteristics.at("notes").empty());
+    EXPECT_EQ(t.Labels.HostnamePosition, "below");
+    EXPECT_EQ(t.Labels.FontSize, 10);
+  }
+}
+
+TEST(Catalogue, OrderSidesAndTheExampleTemplate) {
+  auto loaded = loadDefaultTemplates();
+  ASSERT_TRUE(loaded);
+  const auto order = ids(*loaded);
+  EXPECT_EQ(order.front(), "aruba-2920-24g-poep-j9727a");
+  EXPECT_EQ(order.back(), "wi-tek-wi-pms312gf-l");
+  const auto pos = [&](const char* id) {
+    return std::find(order.begin(), order.end(), id) - order.begin();
+  };
+  EXPECT_EQ(pos("cisco-sg500-52-k9") + 1, pos("cisco-sg500-52"));
+
+  int rj45 = 0, rj45Bottom = 0;
+  for (const Template& t : *loaded) {
+    for (const Port& p : *t.Ports) {
+      if (p.Kind == "RJ45") {
+        ++rj45;
+        rj45Bottom += p.Side == "bottom";
+      } else if (p.Kind == "SFP" || p.Kind == "SFP+" || p.Kind == "QSFP") {
+        EXPECT_TRUE(p.Side == "top" || p.Side == "right") << t.ID << " " << p.ID;
+      } else {
+        EXPECT_EQ(p.Side, "right") << t.ID << " " << p.ID;
+      }
+    }
+  }
+  EXPECT_EQ(rj45, 836);
+  EXPECT_EQ(rj45Bottom, 822);
+
+  const Template& sg = (*loaded)[pos("cisco-sg350-10p-k9")];
+  ASSERT_EQ(sg.Ports->size(), 12u);
+  const Port& gi9 = (*sg.Ports)[8];
+  EXPECT_EQ(gi9.ID, "gi1-0-9");
+  EXPECT_EQ(gi9.Name, "Gi1/0/9");
+  EXPECT_EQ(gi9.ComboGroup, "combo1");
+  EXPECT_FALSE(gi9.PoE);
+  const Port& sfp2 = (*sg.Ports)[11];
+  EXPECT_EQ(sfp2.ID, "sfp2");
+  EXPECT_EQ(sfp2.Name, "SFP2");
+  EXPECT_EQ(sfp2.Kind, "SFP");
+  EXPECT_EQ(sfp2.Side, "top");
+  EXPECT_EQ(sfp2.ComboGroup, "combo2");
+  EXPECT_EQ(sfp2.Order, 12);
+  EXPECT_TRUE((*sg.Ports)[0].PoE);
+}
+
+TEST(Catalogue, SwitchIconDefault) {
+  Template sw;
+  sw.Category = "Switch";
+  applyDefaultIcon(sw);
+  EXPECT_EQ(sw.Icon, "device_icons/switch.png");
+  Template other;
+  other.Category = "other";
+  applyDefaultIcon(other);
+  EXPECT_EQ(other.Icon, "");
+  auto loaded = loadDefaultTemplates();
+  for (const Template& t : *loaded) {
+    if (t.ID == "generic-device") {
+      EXPECT_EQ(t.Icon, "");
+    }
+  }
+}
+
+TEST(TemplateJSON, FileAndCompactLayouts) {
+  Template t = makeTemplate("x", "V", "M");
+  t.Characteristics = {{"notes", "n"}};
+  t.Labels = {"below", "below", "center", 10};
+  EXPECT_EQ(
+      *EncodeTemplate(t, false),
+      R"({"id":"x","vendor":"V","model":"M","category":"switch","icon":"",)"
+      R"("ports":[{"id":"p1","name":"P1","kind":"RJ45","side":"bottom","order":1,"speed":"1G","poe":true}],)"
+      R"("characteristics":{"notes":"n"},)"
+      R"("labels":{"hostname_position":"below","ip_position":"below","alignment":"center","font_size":10}})");
+  Template bare;
+  EXPECT_EQ(
+      *EncodeTemplate(bare, true),
+      "{\n  \"id\": \"\",\n  \"vendor\": \"\",\n  \"model\": \"\",\n  \"category\": \"\",\n"
+      "  \"icon\": \"\",\n  \"ports\": null,\n  \"labels\": {\n    \"hostname_position\": \"\",\n"
+      "    \"ip_position\": \"\",\n    \"alignment\": \"\",\n    \"font_size\": 0\n  }\n}");
+}
+
+// ---- SQLite store ----
+
+TEST(SQLiteStore, OpenCreatesFolderFileAndSchemaOnce) {
+  TempDir dir;
+  const std::string path = dir.file("a/b/templates.db");
+  {
+    auto store = openStore(path);
+    ASSERT_TRUE(store);
+  }
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(querySQL(path, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
+            "schema_migrations|settings|templates|");
+  EXPECT_EQ(querySQL(path, "SELECT sql FROM sqlite_master WHERE name='templates'"),
+            "CREATE TABLE templates (\n\tid TEXT PRIMARY KEY,\n\tvendor TEXT NOT NULL,\n"
+            "\tmodel TEXT NOT NULL,\n\tcategory TEXT NOT NULL,\n\tjson TEXT NOT NULL\n)|");
+  ASSERT_TRUE(openStore(path));
+  EXPECT_EQ(querySQL(path, "SELECT version FROM schema_migrations"), "1|");
+  EXPECT_EQ(querySQL(path, "SELECT COUNT(1) FROM settings"), "0|");
+}
+
+TEST(SQLiteStore, EnsureDefaultsSeedsOnlyAnEmptyTable) {
+  TempDir dir;
+  const std::string path = dir.file("templates.db");
+  auto store = openStore(path);
+  ASSERT_TRUE(store->EnsureDefaults());
+  EXPECT_EQ(store->List()->size(), 48u);
+  Template extra = makeTemplate("zz", "Zed", "Z1");
+  ASSERT_TRUE(store->Upsert(&extra));
+  ASSERT_TRUE(store->EnsureDefaults());
+  EXPECT_EQ(store->List()->size(), 49u);
+  execSQL(path, "DELETE FROM templates");
+  ASSERT_TRUE(store->EnsureDefaults());
+  EXPECT_EQ(store->List()->size(), 48u);
+  // The json column is the compact encoding.
+  EXPECT_EQ(querySQL(path, "SELECT json FROM templates WHERE id='generic-pc'").find("\n"),
+            std::string::npos);
+}
+
+TEST(SQLiteStore, ListIsByVendorThenModel) {
+  TempDir dir;
+  auto store = openStore(dir.file("t.db"));
+  ASSERT_TRUE(store->EnsureDefaults());
+  auto list = store->List();
+  ASSERT_TRUE(list);
+  std::vector<std::string> vendors;
+  for (size_t i = 0; i < list->size(); ++i) {
+    const Template& t = (*list)[i];
+    if (vendors.empty() || vendors.back() != t.Vendor) vendors.push_back(t.Vendor);
+    if (i > 0) {
+      const Template& prev = (*list)[i - 1];
+      EXPECT_LE(std::tie(prev.Vendor, prev.Model), std::tie(t.Vendor, t.Model));
+    }
+  }
+  EXPECT_EQ(vendors,
+            (std::vector<std::string>{"Aruba", "Cisco", "Fortinet", "Generic", "MikroTik",
+                                      "NETGEAR", "TP-Link", "Ubiquiti", "Utepo", "Wi-Tek"}));
+}
+
+TEST(SQLiteStore, UpsertReplacesAndMovesTheRow) {
+  TempDir dir;
+  auto store = openStore(dir.file("t.db"));
+  for (const Template& t : {makeTemplate("a", "Acme", "A1"), makeTemplate("b", "Acme", "B1"),
+                            makeTemplate("c", "Bolt", "C1")}) {
+    ASSERT_TRUE(store->Upsert(&t));
+  }
+  EXPECT_EQ(ids(*store->List()), (std::vector<std::string>{"a", "b", "c"}));
+  Template moved = makeTemplate("a", "Bolt", "Z9");
+  moved.Ports->front().Name = "Renamed";
+  ASSERT_TRUE(store->Upsert(&moved));
+  EXPECT_EQ(ids(*store->List()), (std::vector<std::string>{"b", "c", "a"}));
+  auto got = store->Get("a");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->Model, "Z9");
+  EXPECT_EQ(got->Ports->front().Name, "Renamed");
+  Template empty;  // the empty id is an ordinary key
+  ASSERT_TRUE(store->Upsert(&empty));
+  EXPECT_TRUE(store->Get(""));
+}
+
+TEST(SQLiteStore, Errors) {
+  TempDir dir;
+  const std::string path = dir.file("t.db");
+  auto store = openStore(path);
+  EXPECT_EQ(store->Get("missing").error().text(), "sql: no rows in result set");
+  EXPECT_EQ(store->Upsert(nullptr).error().text(), "templates: nil template");
+
+  execSQL(path,
+          "CREATE TRIGGER refuse BEFORE INSERT ON templates BEGIN SELECT RAISE(ABORT, 'refused'); "
+          "END;");
+  Template t = makeTemplate("x", "V", "M");
+  auto s = store->Upsert(&t);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().text(), "templates: upsert: refused");
+  ASSERT_TRUE(s.error().cause);
+  EXPECT_EQ(s.error().cause->text(), "refused");
+  execSQL(path, "DROP TRIGGER refuse");
+
+  // A stored value that does not decode fails reads with the reader's text.
+  execSQL(path, R"(INSERT INTO templates VALUES ('bad', 'V', 'M', 'switch', '{"ports": 5}'))");
+  const std::string want = "json: cannot unmarshal number 5 into field ports of type array";
+  EXPECT_EQ(store->List().error().text(), want);
+  EXPECT_EQ(store->Get("bad").error().text(), want);
+}
+
+TEST(SQLiteStore, CorruptFileIsNamedAndLeftAlone) {
+  TempDir dir;
+  const std::string path = dir.file("templates.db");
+  const std::string junk(4096, 'x');
+  WriteFile(path, junk);
+  auto store = OpenSQLite(path);
+  ASSERT_FALSE(store);
+  EXPECT_EQ(store.error().text(), "templates: open " + path + ": file is not a database");
+  EXPECT_EQ(ReadFile(path), junk);
+}
+
+TEST(SQLiteStore, SearchMatchesVendorModelOrIdIgnoringCase) {
+  TempDir dir;
+  auto store = openStore(dir.file("t.db"));
+  ASSERT_TRUE(store->EnsureDefaults());
+  EXPECT_EQ(ids(*store->Search("mikrotik")).size(), 9u);
+  EXPECT_EQ(ids(*store->Search("SG350X")), (std::vector<std::string>{"cisco-sg350x-48mp-k9"}));
+  EXPECT_EQ(ids(*store->Search("wi-tek-wi")), (std::vector<std::string>{"wi-tek-wi-pms312gf-l"}));
+  EXPECT_TRUE(store->Search("%")->empty());
+}
+
+// ---- Template files ----
+
+// Records the order of stored templates.
+class RecordingStore : public Store {
+ public:
+  std::vector<std::string> stored;
+  Status Close() override { return {}; }
+  Status EnsureDefaults() override { return {}; }
+  Result<Template> Get(const std::string&) override { return Fail("unused"); }
+  Result<std::vector<Template>> List() override { return std::vector<Template>{}; }
+  Result<std::vector<Template>> Search(const std::string&) override { return List(); }
+  Status Upsert(const Template* t) override {
+    if (!t) return Fail("templates: nil template");
+    stored.push_back(t->ID);
+    return {};
+  }
+};
+
+TEST(TemplateFiles, ImportForms) {
+  TempDir dir;
+  const std::string one = R"({"id":"one","vendor":"V","model":"M","category":"Switch","ports":[]})";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> stored;
+    std::string errorPrefix;
+  };
+  const Case cases[] = {
+      {"array", "[" + one + R"(,{"id":"two"}])", {"one", "two"}, ""},
+      {"single", one, {"one"}, ""},
+      {"null", "null", {}, ""},
+      {"number", "5", {}, "invalid template json: json: cannot unmarshal number 5"},
+      {"ports not a list",
+       R"({"id":"x","ports":{}})",
+       {},
+       "invalid template json: json: cannot unmarshal object into field ports"},
+      {"bad element",
+       "[" + one + R"(,{"id":7}])",
+       {},
+       "invalid template json: json: cannot unmarshal array"},
+      {"malformed", "[{", {}, "invalid template json: json: "},
+      {"null element", "[" + one + R"(,null,{"id":"three"}])", {"one"}, "templates: nil template"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(std::string(c.name) + ".json");
+    WriteFile(path, c.text);
+    RecordingStore store;
+    auto s = ImportTemplatesFromFile(store, path);
+    EXPECT_EQ(store.stored, c.stored) << c.name;
+    if (c.errorPrefix.empty()) {
+      EXPECT_TRUE(s) << c.name << ": " << s.error().text();
+    } else {
+      ASSERT_FALSE(s) << c.name;
+      EXPECT_EQ(s.error().text().rfind(c.errorPrefix, 0), 0u) << c.name << ": " << s.error().text();
+    }
+  }
+  RecordingStore store;
+  EXPECT_EQ(ImportTemplatesFromFile(store, dir.file("absent.json")).error().text(),
+            "open " + dir.file("absent.json") + ": no such file or directory");
+}
+
+TEST(TemplateFiles, FolderWalkOrderAndSkips) {
+  TempDir dir;
+  const std::string root = dir.file("in");
+  std::filesystem::create_directories(root + "/sub");
+  std::filesystem::create_directories(dir.file("elsewhere"));
+  WriteFile(root + "/b.JSON", R"({"id":"b"})");
+  WriteFile(root + "/a.json", R"({"id":"a"})");
+  WriteFile(root + "/sub/c.json", R"({"id":"c"})");
+  WriteFile(root + "/notes.txt", "not a template");
+  WriteFile(dir.file("elsewhere/d.json"), R"({"id":"d"})");
+  std::filesystem::create_directory_symlink(dir.file("elsewhere"), root + "/link");
+  RecordingStore store;
+  ASSERT_TRUE(ImportTemplatesFromDir(store, root));
+  EXPECT_EQ(store.stored, (std::vector<std::string>{"a", "b", "c"}));
+
+  WriteFile(root + "/sub/bad.json", "{");
+  RecordingStore failing;
+  auto s = ImportTemplatesFromDir(failing, root);
+  ASSERT_FALSE(s);
+  EXPECT_EQ(failing.stored, (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(ImportTemplatesFromDir(failing, dir.file("missing")));
+}
+
+TEST(TemplateFiles, ExportAndImportRoundTrip) {
+  TempDir dir;
+  auto empty = openStore(dir.file("empty.db"));
+  const std::string none = dir.file("none.json");
+  ASSERT_TRUE(ExportTemplatesToFile(*empty, none));
+  EXPECT_EQ(ReadFile(none), "null");
+  struct stat st {};
+  stat(none.c_str(), &st);
+  EXPECT_EQ(
+      st.st_mode & 0777, 0644u & ~[] {
+        mode_t m = umask(0);
+        umask(m);
+        return m;
+      }());
+
+  auto source = openStore(dir.file("source.db"));
+  ASSERT_TRUE(source->EnsureDefaults());
+  const std::string all = dir.file("all.json");
+  ASSERT_TRUE(ExportTemplatesToFile(*source, all));
+  const std::string text = ReadFile(all);
+  EXPECT_EQ(text.substr(0, 8), "[\n  {\n  ");
+  EXPECT_NE(text.back(), '\n');
+
+  auto target = openStore(dir.file("target.db"));
+  ASSERT_TRUE(ImportTemplatesFromFile(*target, all));
+  ASSERT_TRUE(ImportTemplatesFromFile(*target, all));
+  const std::string again = dir.file("again.json");
+  ASSERT_TRUE(ExportTemplatesToFile(*target, again));
+  EXPECT_EQ(ReadFile(again), text);
+  EXPECT_FALSE(ExportTemplatesToFile(*target, dir.file("no/such/dir/x.json")));
+}
+
+}  // namespace
+}  // namespace ws::templates
