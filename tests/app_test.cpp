@@ -153,15 +153,16 @@ TEST(Run, ShowsTheWindowAndSeedsTheTemplatesOnce) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->windowTitle(), "Wirescape");
 
-  // A second start finds the templates and adds none; an emptied table is seeded again.
+  // A second start seeds nothing: a user's change to a built-in template survives it.
   {
     auto store = templates::OpenSQLite(db);
-    templates::Template own;
-    own.ID = "own";
-    ASSERT_TRUE((*store)->Upsert(&own));
+    auto gs = (*store)->Get("gs350");
+    gs->Model = "Changed";
+    ASSERT_TRUE((*store)->Upsert(&*gs));
   }
   ASSERT_TRUE(ws::Run());
-  EXPECT_EQ(storedTemplates(db), 49u);
+  EXPECT_EQ(storedTemplates(db), 48u);
+  EXPECT_EQ((*templates::OpenSQLite(db))->Get("gs350")->Model, "Changed");
   {
     // Emptied by hand, as with a database tool.
     sqlite3* raw = nullptr;
@@ -174,6 +175,28 @@ TEST(Run, ShowsTheWindowAndSeedsTheTemplatesOnce) {
   EXPECT_EQ(storedTemplates(db), 48u);
   for (QWidget* w : QApplication::topLevelWidgets()) w->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(Program, FirstStartSeedsTheTemplateDatabase) {
+  TempDir tmp;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("HOME", QString::fromStdString(tmp.path()));
+  env.remove("XDG_CONFIG_HOME");
+  const std::string db = tmp.path() + "/.config/Wirescape/templates.db";
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(WS_BINARY);
+  ASSERT_TRUE(p.waitForStarted());
+  size_t count = 0;
+  for (int i = 0; i < 300 && count < 48; ++i) {
+    p.waitForFinished(100);  // the editor keeps running; this only paces the polling
+    if (std::filesystem::exists(db)) count = storedTemplates(db);
+  }
+  EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+  p.kill();
+  p.waitForFinished();
+  EXPECT_EQ(count, 48u);
 }
 
 TEST(Program, CorruptTemplateDatabaseStopsStartUpAndIsKept) {

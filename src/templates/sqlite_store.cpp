@@ -106,9 +106,15 @@ Status SQLiteStore::migrate() {
 }
 
 Status SQLiteStore::EnsureDefaults() {
-  Statement count(db, kCount);
-  if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) return Fail(dbError(db));
-  if (sqlite3_column_int64(count.get(), 0) > 0) return {};
+  sqlite3_int64 stored = 0;
+  {
+    // The count's statement must be finished before importing: a read left open would turn
+    // every insert into a lock upgrade that fails at once while another instance writes.
+    Statement count(db, kCount);
+    if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) return Fail(dbError(db));
+    stored = sqlite3_column_int64(count.get(), 0);
+  }
+  if (stored > 0) return {};
   return importDefaults();
 }
 
