@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "templates/store.h"
 #include "templates/template.h"
@@ -249,6 +250,28 @@ TEST(SQLiteStore, EnsureDefaultsSeedsOnlyAnEmptyTable) {
   // The json column is the compact encoding.
   EXPECT_EQ(querySQL(path, "SELECT json FROM templates WHERE id='generic-pc'").find("\n"),
             std::string::npos);
+}
+
+TEST(SQLiteStore, SeedingWaitsForAnotherWriterInsteadOfFailing) {
+  TempDir dir;
+  const std::string path = dir.file("templates.db");
+  auto store = openStore(path);
+  // Another instance holds a write transaction for a moment.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES ('k', 'v');", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_busy_timeout(other, 5000);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  auto s = store->EnsureDefaults();
+  release.join();
+  sqlite3_close(other);
+  ASSERT_TRUE(s) << s.error().text();
+  EXPECT_EQ(store->List()->size(), 48u);
 }
 
 TEST(SQLiteStore, ListIsByVendorThenModel) {
