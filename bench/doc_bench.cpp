@@ -2,6 +2,7 @@
 // Run a filter at a time (--benchmark_filter=Save or =Load) to read each one's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -72,6 +73,9 @@ void BM_Save(benchmark::State& state) {
     if (!ws::Save(path, doc.get())) state.SkipWithError("save failed");
   }
   setPeak(state);
+  struct stat st {};
+  stat(path.c_str(), &st);
+  state.counters["file_KiB"] = static_cast<double>(st.st_size) / 1024.0;
   unlink(path.c_str());
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
