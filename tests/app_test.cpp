@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "ui/main_window.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -144,14 +145,15 @@ TEST(Run, ShowsTheWindowAndSeedsTheTemplatesOnce) {
   QApplication app(argc, argv);
   const std::string db = tmp.path() + "/.config/Wirescape/templates.db";
 
-  ASSERT_TRUE(ws::Run());
+  auto first = ws::Run();
+  ASSERT_TRUE(first) << first.error().text();
   EXPECT_EQ(storedTemplates(db), 48u);
   QWidget* shown = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->isVisible()) shown = w;
   }
   ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->windowTitle(), "Wirescape");
+  EXPECT_EQ(shown->windowTitle(), "Wirescape - Untitled");
 
   // A second start seeds nothing: a user's change to a built-in template survives it.
   {
@@ -173,8 +175,6 @@ TEST(Run, ShowsTheWindowAndSeedsTheTemplatesOnce) {
   ASSERT_EQ(storedTemplates(db), 0u);
   ASSERT_TRUE(ws::Run());
   EXPECT_EQ(storedTemplates(db), 48u);
-  for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(Program, FirstStartSeedsTheTemplateDatabase) {

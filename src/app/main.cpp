@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "ui/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -9,10 +10,12 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(ws::kAppName);
   QCoreApplication::setApplicationVersion(ws::kAppVersion);
 
-  if (auto status = ws::Run(); !status) {
-    std::fprintf(stderr, "%s\n", status.error().text().c_str());
+  auto window = ws::Run();
+  if (!window) {
+    std::fprintf(stderr, "%s\n", window.error().text().c_str());
     return 1;
   }
   app.exec();
+  window->reset();  // the window goes before the application object
   return 0;
 }

@@ -4,11 +4,38 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "model/path.h"
 
 namespace ws {
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+}  // namespace
+
+Result<std::string> UserConfigDir() {
+#ifdef __APPLE__
+  const std::string home = env("HOME");
+  if (home.empty()) return Fail("$HOME is not defined");
+  return home + "/Library/Application Support";
+#else
+  std::string dir = env("XDG_CONFIG_HOME");
+  if (dir.empty()) {
+    const std::string home = env("HOME");
+    if (home.empty()) return Fail("neither $XDG_CONFIG_HOME nor $HOME are defined");
+    return home + "/.config";
+  }
+  if (dir.front() != '/') return Fail("path in $XDG_CONFIG_HOME is relative");
+  return dir;
+#endif
+}
+
 
 std::string SysError(const std::string& op, const std::string& path, int err) {
   std::string text = std::strerror(err);

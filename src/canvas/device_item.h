@@ -1,0 +1,99 @@
+#pragma once
+
+// A device on the canvas: a movable box (or the device's icon) with its host name below, its
+// management address above and one small ellipse per port on its sides. Ports are the anchors
+// that links attach to.
+
+#include <QGraphicsEllipseItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsTextItem>
+#include <QPixmap>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/diagram.h"
+
+namespace ws::canvas {
+
+// What a link is attached to: a device port or a stack port.
+class LinkEndpoint {
+ public:
+  virtual ~LinkEndpoint() = default;
+  // One more drawn link uses this anchor.
+  virtual void AddLink() = 0;
+  virtual std::string DisplayName() const = 0;
+  // Links read the scene position of this ellipse.
+  virtual QGraphicsEllipseItem* EllipseItem() const = 0;
+  // One drawn link less uses this anchor.
+  virtual void RemoveLink() = 0;
+  // The side links leave and enter by; compared exactly, anything unknown counts as "right".
+  virtual std::string SideValue() const = 0;
+};
+
+// A box that reports its own moves; the scene installs what a move sets off.
+class MovableRectItem : public QGraphicsRectItem {
+ public:
+  using QGraphicsRectItem::QGraphicsRectItem;
+  std::function<void()> OnMoved;
+
+ protected:
+  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+};
+
+struct PortItem final : LinkEndpoint {
+  std::string ID;  // the port's key in the device's port map
+  std::string TemplateID;
+  std::string Name;
+  std::string Kind;
+  std::string Side;
+  int64_t Order = 0;
+  QGraphicsEllipseItem* Ellipse = nullptr;  // owned by the device box
+  int LinkCount = 0;
+
+  void AddLink() override;
+  std::string DisplayName() const override;
+  QGraphicsEllipseItem* EllipseItem() const override { return Ellipse; }
+  void RemoveLink() override;
+  std::string SideValue() const override { return Side; }
+};
+
+inline constexpr double kDeviceWidth = 140;
+inline constexpr double kDeviceHeight = 70;
+inline constexpr double kPortSize = 8;
+inline constexpr double kMaxIconSide = 256;
+
+// The graphics items belong to Rect, and Rect to the scene it is added to; a DeviceItem that
+// never reaches a scene leaves its Rect to the caller.
+struct DeviceItem {
+  std::string ID;
+  MovableRectItem* Rect = nullptr;
+  QGraphicsTextItem* Label = nullptr;
+  QGraphicsTextItem* MgmtLabel = nullptr;
+  QGraphicsPixmapItem* Icon = nullptr;
+  std::map<std::string, std::shared_ptr<PortItem>> Ports;
+  bool ForceShow = false;
+  double Width = kDeviceWidth;
+  double Height = kDeviceHeight;
+
+  void UpdatePortLayout();
+  void UpdatePortVisibility();
+};
+
+// Builds the item from the record, its icon read from the built-in icon set. Neither placed
+// in a scene nor laid out.
+std::shared_ptr<DeviceItem> NewDeviceItem(const ws::Device& device);
+// The same with an icon already loaded (none for the plain box).
+std::shared_ptr<DeviceItem> newDeviceItem(const ws::Device& device,
+                                          const std::optional<QPixmap>& icon);
+
+// The icon as it is drawn, at most 256 by 256; none when it cannot be read or decoded.
+std::optional<QPixmap> loadDeviceIcon(std::string_view iconName);
+std::optional<QPixmap> iconFromBytes(const std::string& bytes);
+
+}  // namespace ws::canvas

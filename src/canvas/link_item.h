@@ -1,0 +1,67 @@
+#pragma once
+
+// A drawn link: a selectable cubic curve between two anchors with an optional label. Where the
+// curve and the label go is computed by link_routing; this item only applies the answers.
+
+#include <QColor>
+#include <QGraphicsPathItem>
+#include <QGraphicsTextItem>
+#include <QPen>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "canvas/device_item.h"
+#include "canvas/link_routing.h"
+#include "model/diagram.h"
+
+namespace ws::canvas {
+
+// A curve that can be picked up a little beside its centre line and reports selection changes.
+class LinkPathItem : public QGraphicsPathItem {
+ public:
+  using QGraphicsPathItem::QGraphicsPathItem;
+  std::function<void(bool selected)> OnSelectedChange;
+
+  QPainterPath shape() const override;
+  QRectF boundingRect() const override;
+
+ protected:
+  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+};
+
+inline constexpr int kLinkWidth = 2;
+inline constexpr int kSelectedLinkWidth = 4;
+inline constexpr double kLinkHitWidth = 6;
+
+// The graphics items belong to Path, and Path to the scene it is added to.
+struct LinkItem {
+  std::string ID;
+  std::string Kind;  // as the record had it, not normalised
+  LinkPathItem* Path = nullptr;
+  QGraphicsTextItem* Label = nullptr;  // child of Path; none when the record had no label
+  std::shared_ptr<LinkEndpoint> A;
+  std::shared_ptr<LinkEndpoint> B;
+  std::optional<QColor> color;
+  std::optional<QColor> labelDefaultColor;
+
+  // Re-routes the curve between the anchors' current places and finds its label a free spot.
+  void UpdatePath(const labelSlot& slot, LayoutGrid* grid);
+
+  void updateLabelDefaultColor(std::optional<QColor> labelColor);
+  void highlightLabel();
+  void resetLabelColor();
+};
+
+// Builds the item; it is neither placed in a scene nor routed.
+std::shared_ptr<LinkItem> NewLinkItem(const ws::Link& link, std::shared_ptr<LinkEndpoint> a,
+                                      std::shared_ptr<LinkEndpoint> b, QColor linkColor);
+
+QPen linkPenForKind(std::string_view kind, const QColor& linkColor, double width);
+
+// An opaque copy.
+std::optional<QColor> copyColor(const std::optional<QColor>& c);
+
+}  // namespace ws::canvas

@@ -1,0 +1,324 @@
+#include "canvas/scene.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "canvas/item_tags.h"
+#include "canvas/text_util.h"
+
+namespace ws::canvas {
+namespace {
+
+const QColor kFallbackLinkColor(50, 120, 200);
+
+template <class Map>
+typename Map::mapped_type findOr(const Map& map, const std::string& key) {
+  const auto found = map.find(key);
+  return found == map.end() ? typename Map::mapped_type() : found->second;
+}
+
+// The next stamp: now, but never at or before the previous one, so that an edit always counts
+// as newer than the last save even when the stored time came from a clock that ran ahead.
+ws::Time nextStamp(const ws::Time& previous) {
+  const ws::Time now = ws::Time::NowUTC();
+  if (now > previous) return now;
+  int64_t seconds = previous.unixSeconds;
+  int32_t nanos = previous.nanos + 1;
+  if (nanos >= 1'000'000'000) {
+    nanos = 0;
+    ++seconds;
+  }
+  return ws::Time::FromUnix(seconds, nanos, 0);
+}
+
+}  // namespace
+
+void GraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+  QGraphicsScene::mouseReleaseEvent(event);
+  if (OnMouseReleased) OnMouseReleased();
+}
+
+Scene::Scene(std::shared_ptr<ws::Diagram> diagram)
+    : QScene(std::make_unique<GraphicsScene>()), Diagram(std::move(diagram)) {
+  QScene->setSceneRect(kSceneRect);
+  QScene->OnMouseReleased = [this] {
+    if (!stackDragPending_) return;
+    stackDragPending_ = false;
+    UpdateTimestamp();
+  };
+}
+
+Scene::~Scene() {
+  // Items first: their handlers refer to this scene and its indexes.
+  QScene.reset();
+}
+
+std::unique_ptr<Scene> NewScene(std::shared_ptr<ws::Diagram> diagram) {
+  return std::make_unique<Scene>(std::move(diagram));
+}
+
+void Scene::clearIndexes() {
+  Devices.clear();
+  Links.clear();
+  Texts.clear();
+  Stacks.clear();
+  logicalMembers.clear();
+  memberToLogical.clear();
+  logicalHover.clear();
+  layoutGrid.clear();
+}
+
+void Scene::addDiagramElements() {
+  if (!Diagram) return;
+  {
+    // Each added link would re-route all links; one refresh at the end gives the same result.
+    const BulkAdd bulk(*this);
+    if (Diagram->Devices)
+      for (const auto& [id, device] : *Diagram->Devices)
+        if (device) AddDevice(*device);
+    if (Diagram->Texts)
+      for (const auto& [id, text] : *Diagram->Texts)
+        if (text) AddText(*text);
+    if (Diagram->Stacks)
+      for (const auto& [id, stack] : *Diagram->Stacks)
+        if (stack) AddStack(stack);
+    if (Diagram->Links)
+      for (const auto& [id, link] : *Diagram->Links)
+        if (link) AddLink(link);
+  }
+  RefreshLinks();
+}
+
+void Scene::RebuildFromDiagram() {
+  QScene->clear();
+  clearIndexes();
+  addDiagramElements();
+  if (palette) ApplyPalette(palette);
+}
+
+std::shared_ptr<DeviceItem> Scene::AddDevice(const ws::Device& device) {
+  if (const auto shown = findOr(Devices, device.ID)) return shown;
+  std::shared_ptr<DeviceItem> item = NewDeviceItem(device);
+  std::weak_ptr<DeviceItem> weak = item;
+  item->Rect->OnMoved = [this, weak] {
+    const std::shared_ptr<DeviceItem> moved = weak.lock();
+    if (!moved) return;
+    moved->UpdatePortLayout();
+    RefreshLinks();
+  };
+  Devices[device.ID] = item;
+  QScene->addItem(item->Rect);
+  item->UpdatePortLayout();
+  item->UpdatePortVisibility();
+  if (palette) applyPaletteToDevice(item.get(), &*palette);
+  return item;
+}
+
+void Scene::RemoveDevice(const std::string& deviceID) {
+  const auto found = Devices.find(deviceID);
+  if (found == Devices.end()) return;
+  const std::shared_ptr<DeviceItem> device = found->second;
+
+  std::unordered_set<const LinkEndpoint*> ports;
+  for (const auto& [key, port] : device->Ports) ports.insert(port.get());
+  std::vector<std::string> attached;
+  for (const auto& [id, link] : Links)
+    if (ports.contains(link->A.get()) || ports.contains(link->B.get())) attached.push_back(id);
+  for (const std::string& id : attached) {
+    RemoveLink(id);
+    if (Diagram && Diagram->Links) Diagram->Links->erase(id);
+  }
+
+  delete device->Rect;
+  Devices.erase(deviceID);
+}
+
+QGraphicsTextItem* Scene::AddText(const ws::Text& text) {
+  if (QGraphicsTextItem* shown = findOr(Texts, text.ID)) return shown;
+  auto* item = new QGraphicsTextItem(QString::fromStdString(text.Text));
+  item->setPos(text.PosX, text.PosY);
+  setTags(item, kTypeText, text.ID);
+  Texts[text.ID] = item;
+  QScene->addItem(item);
+  if (palette) applyPaletteToText(item, &*palette);
+  return item;
+}
+
+void Scene::RemoveText(const std::string& textID) {
+  const auto found = Texts.find(textID);
+  if (found == Texts.end()) return;
+  delete found->second;
+  Texts.erase(found);
+}
+
+std::shared_ptr<StackItem> Scene::AddStack(const std::shared_ptr<ws::Stack>& stack) {
+  if (!stack) return nullptr;
+  if (const auto shown = findOr(Stacks, stack->ID)) return shown;
+  const RecordMap<ws::Device>* devices = Diagram && Diagram->Devices ? &*Diagram->Devices : nullptr;
+  std::shared_ptr<StackItem> item =
+      NewStackItem(*stack, devices, Diagram ? Diagram->Settings.StackLinkColors : std::nullopt);
+  std::weak_ptr<StackItem> weak = item;
+  item->Rect->OnMoved = [this, weak, record = stack] {
+    if (const std::shared_ptr<StackItem> moved = weak.lock()) onStackMoved(*moved, *record);
+  };
+  Stacks[stack->ID] = item;
+  QScene->addItem(item->Rect);
+  if (palette) applyPaletteToStack(item.get(), &*palette);
+  return item;
+}
+
+void Scene::onStackMoved(StackItem& item, ws::Stack& record) {
+  record.PosX = item.Rect->pos().x();
+  record.PosY = item.Rect->pos().y();
+  RefreshLinks();
+  // A drag moves the stack many times; stamp once when the mouse lets go. A move made by code
+  // is a change of its own.
+  if (QScene->mouseGrabberItem()) {
+    stackDragPending_ = true;
+  } else {
+    UpdateTimestamp();
+  }
+}
+
+std::shared_ptr<LinkItem> Scene::AddLink(const std::shared_ptr<ws::Link>& link) {
+  if (!link) return nullptr;
+  if (const auto shown = findOr(Links, link->ID)) return shown;
+  std::shared_ptr<LinkEndpoint> a =
+      resolveEndpoint(link->PortA.DeviceID, link->PortA.PortID, link->StackA);
+  std::shared_ptr<LinkEndpoint> b =
+      resolveEndpoint(link->PortB.DeviceID, link->PortB.PortID, link->StackB);
+  if (!a || !b) return nullptr;
+
+  if (link->Label.empty()) {
+    const std::string labelA =
+        linkEndpointLabel(link->PortA.DeviceID, link->PortA.PortID, link->StackA);
+    const std::string labelB =
+        linkEndpointLabel(link->PortB.DeviceID, link->PortB.PortID, link->StackB);
+    if (!labelA.empty() && !labelB.empty()) link->Label = labelA + " -> " + labelB;
+  }
+
+  std::shared_ptr<LinkItem> item = NewLinkItem(*link, a, b, linkColor(link->Kind));
+  Links[link->ID] = item;
+  QScene->addItem(item->Path);
+  if (palette) applyPaletteToLink(item.get(), &*palette);
+  if (!bulkAdding_) item->UpdatePath(loneLinkSlot(), &layoutGrid);
+  a->AddLink();
+  b->AddLink();
+  if (isLogicalKind(link->Kind)) registerLogicalLink(*link);
+  if (memberToLogical.contains(link->ID)) updateMemberLinkVisibility(link->ID);
+  if (!bulkAdding_) RefreshLinks();
+  return item;
+}
+
+void Scene::RemoveLink(const std::string& linkID) {
+  const auto found = Links.find(linkID);
+  if (found == Links.end()) return;
+  const std::shared_ptr<LinkItem> item = found->second;
+  // Judged by what was registered, not by the record: a caller that deleted the record first
+  // must not leave the channel's member links hidden for good.
+  if (isLogicalKind(item->Kind)) unregisterLogicalLinkID(linkID);
+  if (item->A) item->A->RemoveLink();
+  if (item->B) item->B->RemoveLink();
+  delete item->Path;
+  Links.erase(linkID);
+}
+
+void Scene::RefreshLinks() {
+  layoutGrid.clear();
+  // Links is ordered by id, so every group comes out sorted by id as it is filled.
+  std::vector<std::vector<LinkItem*>> groups;
+  std::unordered_map<std::string, size_t> groupOf;
+  groupOf.reserve(Links.size());
+  const RecordMap<ws::Link>* records = Diagram && Diagram->Links ? &*Diagram->Links : nullptr;
+  for (const auto& [id, item] : Links) {
+    std::shared_ptr<ws::Link> record;
+    if (records) record = findOr(*records, id);
+    if (!record) {
+      groups.push_back({item.get()});  // a group of its own
+      continue;
+    }
+    const auto [at, added] = groupOf.try_emplace(connectionKey(*record), groups.size());
+    if (added) groups.emplace_back();
+    groups[at->second].push_back(item.get());
+  }
+  for (const std::vector<LinkItem*>& group : groups) {
+    const std::vector<labelSlot> groupSlots = computeLabelSlots(static_cast<int>(group.size()));
+    for (size_t i = 0; i < group.size(); ++i) group[i]->UpdatePath(groupSlots[i], &layoutGrid);
+  }
+}
+
+void Scene::UpdateTimestamp() {
+  if (Diagram) Diagram->UpdatedAt = nextStamp(Diagram->UpdatedAt);
+  if (OnChanged) OnChanged();
+}
+
+void Scene::SetItemsMovable(bool movable) {
+  for (const auto& [id, device] : Devices)
+    device->Rect->setFlag(QGraphicsItem::ItemIsMovable, movable);
+  for (const auto& [id, stack] : Stacks)
+    stack->Rect->setFlag(QGraphicsItem::ItemIsMovable, movable);
+}
+
+std::shared_ptr<LinkEndpoint> Scene::resolveEndpoint(
+    const std::string& deviceID, const std::string& portID,
+    const std::optional<ws::StackEndpoint>& stack) const {
+  if (stack) {
+    const std::shared_ptr<StackItem> item = findOr(Stacks, stack->StackID);
+    if (!item) return nullptr;
+    if (stack->Abstract) return item->AbstractPort;
+    const auto member = item->MemberPorts.find(stack->MemberID);
+    if (member == item->MemberPorts.end()) return nullptr;
+    return findOr(member->second, stack->PortID);
+  }
+  if (deviceID.empty() || portID.empty()) return nullptr;
+  const std::shared_ptr<DeviceItem> device = findOr(Devices, deviceID);
+  if (!device) return nullptr;
+  return findOr(device->Ports, portID);
+}
+
+std::string Scene::linkEndpointLabel(const std::string& deviceID, const std::string& portID,
+                                     const std::optional<ws::StackEndpoint>& stack) const {
+  if (stack) {
+    const std::shared_ptr<ws::Stack> record =
+        Diagram && Diagram->Stacks ? findOr(*Diagram->Stacks, stack->StackID) : nullptr;
+    if (record && record->Ports) {
+      for (const ws::StackPort& port : *record->Ports)
+        if (port.ID == stack->PortID) return port.Name.empty() ? port.ID : port.Name;
+    }
+    return stack->PortID;
+  }
+  if (deviceID.empty() || portID.empty()) return {};
+  const std::shared_ptr<ws::Device> device =
+      Diagram && Diagram->Devices ? findOr(*Diagram->Devices, deviceID) : nullptr;
+  const std::shared_ptr<ws::Port> port =
+      device && device->Ports ? findOr(*device->Ports, portID) : nullptr;
+  if (!port) return portID;
+  if (!port->Name.empty()) return port->Name;
+  if (!port->ID.empty()) return port->ID;
+  return portID;
+}
+
+QColor Scene::linkColor(std::string_view kind) const {
+  std::string text;
+  if (Diagram && Diagram->Settings.LinkColors) {
+    const StringMap& colors = *Diagram->Settings.LinkColors;
+    text = findOr(colors, normalizedKind(kind));
+    if (text.empty()) text = findOr(colors, std::string("copper"));
+  }
+  return parseHexColor(text).value_or(kFallbackLinkColor);
+}
+
+std::optional<QColor> parseHexColor(std::string_view text) {
+  text = trimSpace(text);
+  if (text.starts_with('#')) text.remove_prefix(1);
+  if (text.size() != 6) return std::nullopt;
+  const std::optional<int> red = hexByte(text.substr(0, 2));
+  const std::optional<int> green = hexByte(text.substr(2, 2));
+  const std::optional<int> blue = hexByte(text.substr(4, 2));
+  if (!red || !green || !blue) return std::nullopt;
+  return QColor(*red, *green, *blue);
+}
+
+}  // namespace ws::canvas

@@ -1,0 +1,143 @@
+#pragma once
+
+// The graphical mirror of one diagram: one item per device, text, stack and drawable link, kept
+// in id-keyed indexes. The scene turns records into items and back out again, routes all links,
+// hides the member links of port channels, recolours from the application palette, and stamps
+// the diagram whenever an edit lands.
+//
+// The scene edits the diagram on its own in three places only: it fills in an empty link label
+// when it first draws the link, it deletes the links of a device it removes, and it writes a
+// dragged stack's position into the stack record.
+
+#include <QColor>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QPalette>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "canvas/device_item.h"
+#include "canvas/link_item.h"
+#include "canvas/link_routing.h"
+#include "canvas/stack_item.h"
+#include "model/diagram.h"
+
+namespace ws::canvas {
+
+// The toolkit scene, which tells the canvas when a mouse gesture ends.
+class GraphicsScene : public QGraphicsScene {
+ public:
+  using QGraphicsScene::QGraphicsScene;
+  std::function<void()> OnMouseReleased;
+
+ protected:
+  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+};
+
+inline const QRectF kSceneRect(-2000, -2000, 4000, 4000);
+
+class Scene {
+ public:
+  explicit Scene(std::shared_ptr<ws::Diagram> diagram);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  std::unique_ptr<GraphicsScene> QScene;  // owns every item placed in it
+  std::shared_ptr<ws::Diagram> Diagram;   // the canvas's diagram, not a copy
+  std::map<std::string, std::shared_ptr<DeviceItem>> Devices;
+  std::map<std::string, std::shared_ptr<LinkItem>> Links;
+  std::map<std::string, QGraphicsTextItem*> Texts;
+  std::map<std::string, std::shared_ptr<StackItem>> Stacks;
+  std::map<std::string, std::vector<std::string>> logicalMembers;
+  std::map<std::string, std::set<std::string>> memberToLogical;
+  std::map<std::string, bool> logicalHover;
+  std::optional<QPalette> palette;
+  LayoutGrid layoutGrid;
+  std::function<void()> OnChanged;
+
+  // Throws every item away and builds the scene again from the diagram.
+  void RebuildFromDiagram();
+
+  // Adding an element whose id the scene already shows keeps the item it has.
+  std::shared_ptr<DeviceItem> AddDevice(const ws::Device& device);
+  // Also removes the drawn links attached to the device's ports, items and records.
+  void RemoveDevice(const std::string& deviceID);
+  QGraphicsTextItem* AddText(const ws::Text& text);
+  void RemoveText(const std::string& textID);
+  std::shared_ptr<StackItem> AddStack(const std::shared_ptr<ws::Stack>& stack);
+  // None when either end cannot be resolved: the link stays in the diagram, undrawn.
+  std::shared_ptr<LinkItem> AddLink(const std::shared_ptr<ws::Link>& link);
+  // Leaves the record in the diagram and the other links where they are.
+  void RemoveLink(const std::string& linkID);
+
+  // Re-routes every link from scratch: groups parallel links, spreads them, places labels.
+  void RefreshLinks();
+
+  void SetLogicalLinkHover(const std::string& logicalLinkID, bool hovered);
+  void ApplyPalette(const std::optional<QPalette>& newPalette);
+
+  // Stamps the diagram as changed and tells the owner. Every edit ends here.
+  void UpdateTimestamp();
+  void SetItemsMovable(bool movable);
+
+  std::shared_ptr<LinkEndpoint> resolveEndpoint(
+      const std::string& deviceID, const std::string& portID,
+      const std::optional<ws::StackEndpoint>& stack) const;
+  std::string linkEndpointLabel(const std::string& deviceID, const std::string& portID,
+                                const std::optional<ws::StackEndpoint>& stack) const;
+  QColor linkColor(std::string_view kind) const;
+
+  // Port channels: which physical links a logical link bundles, and which are hidden.
+  void registerLogicalLink(const ws::Link& logicalLink);
+  void unregisterLogicalLink(const ws::Link& logicalLink);
+  std::vector<std::string> logicalMemberLinks(const ws::Link& logicalLink) const;
+  std::vector<std::string> portChannelMembers(const std::string& deviceID,
+                                              const std::string& portID) const;
+  void updateMemberLinkVisibility(const std::string& linkID);
+
+  void applyPaletteToDevice(DeviceItem* item, const QPalette* p) const;
+  void applyPaletteToStack(StackItem* item, const QPalette* p) const;
+  void applyPaletteToText(QGraphicsTextItem* item, const QPalette* p) const;
+  void applyPaletteToLink(LinkItem* item, const QPalette* p) const;
+
+ private:
+  void addDiagramElements();
+  void clearIndexes();
+  void unregisterLogicalLinkID(const std::string& logicalLinkID);
+  void onStackMoved(StackItem& item, ws::Stack& record);
+
+  // While set, AddLink leaves all routing to the one refresh that ends the bulk add: each added
+  // link would otherwise re-route every link, and the last refresh decides everything anyway.
+  class BulkAdd {
+   public:
+    explicit BulkAdd(Scene& scene) : scene_(scene), was_(scene.bulkAdding_) {
+      scene.bulkAdding_ = true;
+    }
+    ~BulkAdd() { scene_.bulkAdding_ = was_; }
+    BulkAdd(const BulkAdd&) = delete;
+    BulkAdd& operator=(const BulkAdd&) = delete;
+
+   private:
+    Scene& scene_;
+    bool was_;
+  };
+  bool bulkAdding_ = false;
+
+  // A stack dragged by the mouse has written its record; the diagram is stamped once when the
+  // gesture ends rather than on every step of it.
+  bool stackDragPending_ = false;
+};
+
+std::unique_ptr<Scene> NewScene(std::shared_ptr<ws::Diagram> diagram);
+
+// "#rrggbb" or "rrggbb", either case, white space around ignored; none for anything else.
+std::optional<QColor> parseHexColor(std::string_view text);
+
+}  // namespace ws::canvas

@@ -1,0 +1,327 @@
+#include "canvas/view.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QGestureEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QPinchGesture>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "canvas/item_tags.h"
+#include "canvas/scene.h"
+#include "canvas/undo.h"
+
+namespace ws::canvas {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWheelPauseAfterPress = 500ms;
+constexpr auto kWheelPauseAfterRubberBand = 800ms;
+const QString kTemplateMime = QStringLiteral("application/x-topox-template-id");
+
+QGraphicsView::DragMode dragModeFor(Tool tool) {
+  return tool == ToolPan ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag;
+}
+
+}  // namespace
+
+View::View(canvas::Scene* scene, canvas::UndoStack* undo)
+    : QGraphicsView(scene ? scene->QScene.get() : nullptr), Scene(scene), Undo(undo) {}
+
+std::shared_ptr<ws::Diagram> View::diagram() const { return Scene ? Scene->Diagram : nullptr; }
+
+QPoint View::viewportPoint(const QMouseEvent* event) const { return event->position().toPoint(); }
+
+View* NewView(canvas::Scene* scene, canvas::UndoStack* undo) {
+  auto* view = new View(scene, undo);
+  view->setRenderHint(QPainter::Antialiasing, true);
+  view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+  view->setDragMode(QGraphicsView::RubberBandDrag);
+  view->setAcceptDrops(true);
+  // Anchoring under the mouse also turns on mouse tracking, which the logical-link hover needs.
+  view->setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+  view->setResizeAnchor(QGraphicsView::AnchorUnderMouse);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view->setAttribute(Qt::WA_AcceptTouchEvents, true);
+  view->grabGesture(Qt::PinchGesture);
+  if (scene && scene->QScene) {
+    QObject::connect(scene->QScene.get(), &QObject::destroyed, view, [view] { delete view; });
+  }
+  return view;
+}
+
+void View::SetTool(canvas::Tool tool) {
+  Tool = tool;
+  setDragMode(dragModeFor(tool));
+}
+
+void View::ApplyViewState(const ws::ViewState& state) {
+  // NaN fails the comparison too and shows the scene unscaled.
+  const double zoom = state.Zoom > 0 ? state.Zoom : 1;
+  resetTransform();
+  scale(zoom, zoom);
+  centerOn(state.CenterX, state.CenterY);
+  if (OnZoomChanged) OnZoomChanged();
+}
+
+QGraphicsItem* View::itemAtPosWithFilter(QPoint point, bool skipLinks) const {
+  for (QGraphicsItem* item : items(point)) {
+    const std::string type = itemType(item);
+    if (type.empty()) continue;
+    if (skipLinks && type == kTypeLink) continue;
+    return item;
+  }
+  return nullptr;
+}
+
+QGraphicsItem* View::itemAtEvent(const QMouseEvent* event) const {
+  return itemAtPosWithFilter(viewportPoint(event), true);
+}
+
+// --- mouse -----------------------------------------------------------------------------------
+
+void View::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = viewportPoint(event);
+  const bool onEmptyCanvas = itemAtPosWithFilter(at, false) == nullptr;
+  // A click that lands on nothing is often followed by a stray scroll; it must not zoom.
+  if (Tool != ToolPan && onEmptyCanvas) suppressWheelUntil = now() + kWheelPauseAfterPress;
+
+  if (Tool == ToolText) {
+    handleTextPress(event);
+    event->accept();
+    return;
+  }
+  if (Tool == ToolEdit && handleConnectPress(event)) {
+    event->accept();
+    return;
+  }
+  if (Tool == ToolBrowse && Scene) Scene->SetItemsMovable(false);
+
+  selectionDrag = false;
+  if (Tool == ToolEdit && onEmptyCanvas) {
+    selectionDrag = true;
+    if (Scene) Scene->SetItemsMovable(false);
+    startSelectionDrag(at);
+    setDragMode(QGraphicsView::NoDrag);
+    event->accept();
+    return;
+  }
+
+  // The toolkit's own rubber band must never start: the edit tool draws its own.
+  setDragMode(dragModeFor(Tool));
+  captureDragStart(event);
+  QGraphicsView::mousePressEvent(event);
+}
+
+void View::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = viewportPoint(event);
+  updateLogicalHover(at);
+  if (selectionDrag) {
+    updateSelectionDrag(at);
+    event->accept();
+    return;
+  }
+  if (Tool == ToolEdit && handleConnectMove(event)) {
+    event->accept();
+    return;
+  }
+  QGraphicsView::mouseMoveEvent(event);
+}
+
+void View::mouseReleaseEvent(QMouseEvent* event) {
+  if (selectionDrag) {
+    finishSelectionDrag();
+    if (Scene) Scene->SetItemsMovable(true);
+    selectionDrag = false;
+    suppressWheelUntil = now() + kWheelPauseAfterRubberBand;
+    event->accept();
+    return;
+  }
+  if (Tool == ToolEdit && handleConnectRelease(event)) {
+    event->accept();
+    return;
+  }
+  captureDragRelease(event);
+  QGraphicsView::mouseReleaseEvent(event);
+  if (Tool != ToolPan) setDragMode(QGraphicsView::RubberBandDrag);
+}
+
+void View::mouseDoubleClickEvent(QMouseEvent* event) {
+  QGraphicsItem* hit = itemAtEvent(event);
+  if (itemType(hit) == kTypeDevice) {
+    if (OnDeviceDoubleClick) OnDeviceDoubleClick(itemID(hit));
+    event->accept();
+    return;
+  }
+  QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+// --- navigation ------------------------------------------------------------------------------
+
+void View::wheelEvent(QWheelEvent* event) {
+  const bool suppressed = suppressWheelUntil != Clock::time_point{} && now() < suppressWheelUntil;
+  if (selectionDrag || suppressed) {
+    event->accept();
+    return;
+  }
+  // Trackpads report pixels; they scroll, and so does a purely horizontal wheel.
+  if (!event->pixelDelta().isNull()) {
+    QGraphicsView::wheelEvent(event);
+    return;
+  }
+  const int delta = event->angleDelta().y();
+  if (delta == 0) {
+    QGraphicsView::wheelEvent(event);
+    return;
+  }
+  double factor = 1 + std::abs(delta) / 1200.0;
+  if (delta < 0) factor = 1 / factor;
+  zoomToPoint(event->position().toPoint(), factor);
+  event->accept();
+}
+
+void View::zoomToPoint(QPoint point, double factor) {
+  if (factor == 0 || factor == 1) return;
+  const QPointF before = mapToScene(point);
+  scale(factor, factor);
+  // The anchor under the mouse follows the cursor, which need not be where the zoom was asked
+  // for (a pinch centre, an event made by code). Scroll the rest of the way in viewport units so
+  // that the scene point that was at `point` is there again.
+  const QPointF drift = viewportTransform().map(before) - QPointF(point);
+  adjustScrollbars(drift.x(), drift.y());
+  if (OnZoomChanged) OnZoomChanged();
+}
+
+void View::adjustScrollbars(double dx, double dy) {
+  // std::lround rounds halves away from zero.
+  if (QScrollBar* bar = horizontalScrollBar())
+    bar->setValue(bar->value() + static_cast<int>(std::lround(dx)));
+  if (QScrollBar* bar = verticalScrollBar())
+    bar->setValue(bar->value() + static_cast<int>(std::lround(dy)));
+}
+
+bool View::event(QEvent* event) {
+  if (event->type() == QEvent::Gesture && handleGestureEvent(static_cast<QGestureEvent*>(event)))
+    return true;
+  return QGraphicsView::event(event);
+}
+
+bool View::handleGestureEvent(QGestureEvent* event) {
+  auto* pinch = static_cast<QPinchGesture*>(event->gesture(Qt::PinchGesture));
+  if (!pinch || !applyPinchGesture(pinch)) return false;
+  event->accept(Qt::PinchGesture);
+  return true;
+}
+
+bool View::applyPinchGesture(QPinchGesture* gesture) {
+  if (!(gesture->changeFlags() & QPinchGesture::ScaleFactorChanged)) return false;
+  const double factor = gesture->scaleFactor();
+  if (factor == 0 || factor == 1) return false;
+  // The gesture reports its centre in screen coordinates.
+  const QPoint anchor = viewport()->mapFromGlobal(gesture->centerPoint()).toPoint();
+  zoomToPoint(anchor, factor);
+  return true;
+}
+
+// --- rubber band -----------------------------------------------------------------------------
+
+void View::startSelectionDrag(QPoint point) {
+  if (!rubberBand) rubberBand = new QRubberBand(QRubberBand::Rectangle, viewport());
+  rubberOrigin = point;
+  rubberBand->setGeometry(QRect(point, QSize(1, 1)));
+  rubberBand->show();
+}
+
+void View::updateSelectionDrag(QPoint point) {
+  if (!rubberBand || !rubberOrigin) return;
+  const QPoint origin = *rubberOrigin;
+  rubberBand->setGeometry(std::min(origin.x(), point.x()), std::min(origin.y(), point.y()),
+                          std::abs(point.x() - origin.x()), std::abs(point.y() - origin.y()));
+}
+
+void View::finishSelectionDrag() {
+  if (!rubberBand) return;
+  const QRect band = rubberBand->geometry();
+  rubberBand->hide();
+  const QPointF a = mapToScene(band.topLeft());
+  const QPointF b = mapToScene(band.bottomRight());
+  QPainterPath area;
+  area.addRect(QRectF(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()),
+                      std::abs(b.y() - a.y())));
+  if (QGraphicsScene* s = scene())
+    s->setSelectionArea(area, Qt::ReplaceSelection, Qt::IntersectsItemShape);
+}
+
+// --- keys and context menu -------------------------------------------------------------------
+
+void View::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+    // Links first: a device's own links would otherwise vanish with it in one step.
+    if (deleteSelectedLinks() || deleteSelectedDevices()) {
+      event->accept();
+      return;
+    }
+  }
+  QGraphicsView::keyPressEvent(event);
+}
+
+void View::contextMenuEvent(QContextMenuEvent* event) {
+  QGraphicsItem* hit = itemAtPosWithFilter(event->pos(), false);
+  if (itemType(hit) != kTypeLink) {
+    QGraphicsView::contextMenuEvent(event);
+    return;
+  }
+  // Read now: the menu runs its own event loop, during which the item may go.
+  const std::string linkID = itemID(hit);
+  QMenu menu(this);
+  QAction* remove = menu.addAction(QStringLiteral("Delete Link"));
+  QObject::connect(remove, &QAction::triggered, this, [this, linkID] {
+    if (!linkID.empty()) deleteLink(linkID);
+  });
+  menu.exec(event->globalPos());
+  event->accept();
+}
+
+// --- template drop ---------------------------------------------------------------------------
+
+void View::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData() && event->mimeData()->hasFormat(kTemplateMime)) {
+    event->acceptProposedAction();
+    return;
+  }
+  QGraphicsView::dragEnterEvent(event);
+}
+
+void View::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData() && event->mimeData()->hasFormat(kTemplateMime)) {
+    event->acceptProposedAction();
+    return;
+  }
+  QGraphicsView::dragMoveEvent(event);
+}
+
+void View::dropEvent(QDropEvent* event) {
+  if (!event->mimeData() || !event->mimeData()->hasFormat(kTemplateMime)) {
+    QGraphicsView::dropEvent(event);
+    return;
+  }
+  const std::string templateID = event->mimeData()->data(kTemplateMime).toStdString();
+  if (OnTemplateDrop) OnTemplateDrop(templateID, mapToScene(event->position().toPoint()));
+  event->acceptProposedAction();
+}
+
+}  // namespace ws::canvas

@@ -1,0 +1,161 @@
+#pragma once
+
+// The interactive view on the canvas. Every input event of the canvas passes through it; by the
+// current tool it either turns the event into a canvas operation (zoom, rubber-band selection,
+// drawing a link, moving devices, placing a text, deleting) or hands it on to the toolkit.
+
+#include <QGraphicsPathItem>
+#include <QGraphicsView>
+#include <QPoint>
+#include <QPointF>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/diagram.h"
+
+class QAction;
+class QGestureEvent;
+class QMenu;
+class QPinchGesture;
+class QRubberBand;
+
+namespace ws::canvas {
+
+class LinkEndpoint;
+class Scene;
+struct UndoStack;
+
+enum Tool : int {
+  ToolBrowse = 0,
+  ToolPan = 1,
+  ToolEdit = 2,
+  ToolText = 3,
+};
+
+// One end of a link being drawn: a device port, a stack member's port or a whole stack.
+struct connectEndpoint {
+  std::shared_ptr<LinkEndpoint> Anchor;
+  std::string DeviceID;
+  std::string PortID;
+  std::string StackID;
+  std::string MemberID;
+  bool Abstract = false;
+};
+
+// True for the port kinds that stand for a port channel.
+bool isLogicalPortKind(std::string_view kind);
+
+class View : public QGraphicsView {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  View(canvas::Scene* scene, canvas::UndoStack* undo);
+  ~View() override;
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  canvas::Scene* Scene = nullptr;
+  canvas::Tool Tool = ToolBrowse;
+  canvas::UndoStack* Undo = nullptr;
+  std::string activeDevice;
+  std::string hoverDevice;
+  std::optional<canvas::connectEndpoint> connectEndpoint;
+  QGraphicsPathItem* previewPath = nullptr;  // owned by the scene
+  std::optional<QPointF> dragStartPos;
+  std::string dragDeviceID;
+  bool selectionDrag = false;
+  QRubberBand* rubberBand = nullptr;  // owned by the viewport
+  std::optional<QPoint> rubberOrigin;
+  Clock::time_point suppressWheelUntil{};  // the epoch means unset
+  std::set<std::string> hoverLogicalLinks;
+  std::function<void(const std::string& templateID, QPointF scenePos)> OnTemplateDrop;
+  std::function<void(const std::string& deviceID)> OnDeviceDoubleClick;
+  // Told after every zoom the view makes (wheel, pinch, a view state), so that a zoom read-out
+  // can follow it.
+  std::function<void()> OnZoomChanged;
+
+  // Where every device that may follow the pressed one was at the press: the selected devices
+  // and the pressed device. A drag moves all selected movable items, so the move command needs
+  // each one's start.
+  std::map<std::string, QPointF> dragStartPositions;
+  // The monotonic clock of the wheel suppression windows; tests replace it.
+  std::function<Clock::time_point()> now = [] { return Clock::now(); };
+
+  void SetTool(canvas::Tool tool);
+  void ApplyViewState(const ws::ViewState& state);
+
+  // The topmost tagged item at a viewport point; untagged items never count.
+  QGraphicsItem* itemAtPosWithFilter(QPoint point, bool skipLinks) const;
+  QGraphicsItem* itemAtEvent(const QMouseEvent* event) const;
+
+  // Navigation.
+  void zoomToPoint(QPoint point, double factor);
+  void adjustScrollbars(double dx, double dy);
+  bool handleGestureEvent(QGestureEvent* event);
+  bool applyPinchGesture(QPinchGesture* gesture);
+
+  // The edit tool's rubber band.
+  void startSelectionDrag(QPoint point);
+  void updateSelectionDrag(QPoint point);
+  void finishSelectionDrag();
+
+  // Drawing links.
+  bool handleConnectPress(QMouseEvent* event);
+  bool handleConnectMove(QMouseEvent* event);
+  bool handleConnectRelease(QMouseEvent* event);
+  void startPreview(const std::shared_ptr<LinkEndpoint>& anchor, QMouseEvent* event);
+  void updatePreview(QMouseEvent* event);
+  void clearConnectState(const std::string& deviceID);
+  void updateConnectVisibility();
+  void createLinkFromEndpoints(const std::optional<canvas::connectEndpoint>& a,
+                               const std::optional<canvas::connectEndpoint>& b);
+  std::string portKindForEndpoint(const canvas::connectEndpoint& endpoint) const;
+
+  // Showing the member links of port channels under the cursor.
+  void updateLogicalHover(QPoint point);
+  bool isPortChannelPort(const std::string& deviceID, const std::string& portID) const;
+  std::vector<std::string> logicalLinksForPort(const std::string& deviceID,
+                                               const std::string& portID) const;
+
+  // Deleting, moving, placing text.
+  bool deleteSelectedLinks();
+  void deleteLink(const std::string& linkID);
+  bool deleteSelectedDevices();
+  void deleteDevice(const std::string& deviceID);
+  std::vector<std::shared_ptr<ws::Link>> linksForDevice(const std::string& deviceID) const;
+  void captureDragStart(QMouseEvent* event);
+  void captureDragRelease(QMouseEvent* event);
+  bool handleTextPress(QMouseEvent* event);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool event(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  std::shared_ptr<ws::Diagram> diagram() const;
+  std::optional<canvas::connectEndpoint> endpointAt(QGraphicsItem* item) const;
+  QPoint viewportPoint(const QMouseEvent* event) const;
+};
+
+// The view on the scene, configured for the canvas. It is deleted together with the scene's
+// toolkit scene, so it lives exactly as long as the canvas that owns the scene, unless a widget
+// that adopted it goes first.
+View* NewView(canvas::Scene* scene, canvas::UndoStack* undo);
+
+}  // namespace ws::canvas

@@ -1,0 +1,316 @@
+// Drawing links from anchor to anchor under the edit tool, and showing the member links of a
+// port channel while the cursor rests on the channel.
+
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QPen>
+#include <algorithm>
+
+#include "canvas/item_tags.h"
+#include "canvas/link_routing.h"
+#include "canvas/scene.h"
+#include "canvas/text_util.h"
+#include "canvas/undo.h"
+#include "canvas/view.h"
+#include "model/id.h"
+
+namespace ws::canvas {
+namespace {
+
+const QColor kPreviewColor(120, 120, 120);
+constexpr double kPreviewReach = 60;
+// The centre of an 8 by 8 port ellipse, from its top-left corner.
+const QPointF kPortCentre(4, 4);
+
+// The preview belongs to the scene, which may throw it away with everything else (a rebuild).
+// It then tells the view, so that the view neither reaches for it nor goes on drawing from an
+// anchor whose items went with it.
+class PreviewPathItem : public QGraphicsPathItem {
+ public:
+  explicit PreviewPathItem(View* owner) : owner_(owner) {}
+  ~PreviewPathItem() override {
+    if (!owner_) return;
+    owner_->previewPath = nullptr;
+    owner_->connectEndpoint.reset();
+  }
+  PreviewPathItem(const PreviewPathItem&) = delete;
+  PreviewPathItem& operator=(const PreviewPathItem&) = delete;
+  void release() { owner_ = nullptr; }
+
+ private:
+  View* owner_;
+};
+
+template <class Map>
+typename Map::mapped_type lookup(const Map& map, const std::string& key) {
+  const auto found = map.find(key);
+  return found == map.end() ? typename Map::mapped_type() : found->second;
+}
+
+}  // namespace
+
+// The preview is the only item the view puts into the scene; it goes with the view.
+View::~View() {
+  if (previewPath) {
+    auto* preview = static_cast<PreviewPathItem*>(previewPath);
+    preview->release();
+    previewPath = nullptr;
+    delete preview;
+  }
+}
+
+bool isLogicalPortKind(std::string_view kind) {
+  const std::string k = normalizedKind(kind);
+  return k == "lag" || k == "logical" || k == "portchannel" || k == "port-channel";
+}
+
+// The anchor a tagged item stands for; none for anything that is not an anchor or whose scene
+// item is gone.
+std::optional<connectEndpoint> View::endpointAt(QGraphicsItem* item) const {
+  if (!Scene || !item) return std::nullopt;
+  const std::string type = itemType(item);
+  if (type == kTypePort) {
+    const auto [deviceID, portID] = portIDs(item);
+    const std::shared_ptr<DeviceItem> device = lookup(Scene->Devices, deviceID);
+    if (!device) return std::nullopt;
+    std::shared_ptr<PortItem> port = lookup(device->Ports, portID);
+    if (!port) return std::nullopt;
+    return canvas::connectEndpoint{std::move(port), device->ID, portID, {}, {}, false};
+  }
+  if (type == kTypeStackPort) {
+    const std::string stackID = itemID(item);
+    const std::string memberID = itemMemberID(item);
+    const std::string portID = itemPortID(item);
+    const std::shared_ptr<StackItem> stack = lookup(Scene->Stacks, stackID);
+    if (!stack) return std::nullopt;
+    const auto member = stack->MemberPorts.find(memberID);
+    if (member == stack->MemberPorts.end()) return std::nullopt;
+    std::shared_ptr<StackPortItem> port = lookup(member->second, portID);
+    if (!port) return std::nullopt;
+    return canvas::connectEndpoint{std::move(port), {}, portID, stackID, memberID, false};
+  }
+  if (type == kTypeStackAbstract) {
+    const std::string stackID = itemID(item);
+    const std::shared_ptr<StackItem> stack = lookup(Scene->Stacks, stackID);
+    if (!stack || !stack->AbstractPort) return std::nullopt;
+    return canvas::connectEndpoint{stack->AbstractPort, {}, {}, stackID, {}, true};
+  }
+  return std::nullopt;
+}
+
+bool View::handleConnectPress(QMouseEvent* event) {
+  const QPoint at = viewportPoint(event);
+  // A link under the press is for the toolkit to select.
+  if (itemType(itemAtPosWithFilter(at, false)) == kTypeLink) return false;
+  QGraphicsItem* hit = itemAtPosWithFilter(at, true);
+  if (!hit) {
+    clearConnectState({});
+    return false;
+  }
+  const std::string type = itemType(hit);
+  if (type == kTypeDevice) {
+    // The device's ports appear so that a link can be started from one of them.
+    activeDevice = itemID(hit);
+    updateConnectVisibility();
+    return false;
+  }
+  std::optional<canvas::connectEndpoint> start = endpointAt(hit);
+  if (!start) return false;
+  if (start->Abstract) {
+    activeDevice.clear();
+  } else if (!start->DeviceID.empty()) {
+    activeDevice = start->DeviceID;
+  }
+  std::shared_ptr<LinkEndpoint> anchor = start->Anchor;
+  connectEndpoint = std::move(start);
+  updateConnectVisibility();
+  startPreview(anchor, event);
+  return true;
+}
+
+bool View::handleConnectMove(QMouseEvent* event) {
+  if (!connectEndpoint) return false;
+  QGraphicsItem* hit = itemAtEvent(event);
+  const std::string type = itemType(hit);
+  // Both a device body and one of its ports reveal that device's ports; key 1 is the device id.
+  hoverDevice = type == kTypeDevice || type == kTypePort ? itemID(hit) : std::string();
+  updateConnectVisibility();
+  updatePreview(event);
+  return true;
+}
+
+bool View::handleConnectRelease(QMouseEvent* event) {
+  if (!connectEndpoint) return false;
+  const std::optional<canvas::connectEndpoint> end = endpointAt(itemAtEvent(event));
+  std::string targetDevice;
+  if (end) {
+    targetDevice = end->DeviceID;
+    createLinkFromEndpoints(connectEndpoint, end);
+  }
+  // The ports of the device the gesture ended on stay in view for the next link; after a miss,
+  // those of the device it started from.
+  const std::string keep = !targetDevice.empty()
+                               ? targetDevice
+                               : (connectEndpoint ? connectEndpoint->DeviceID : std::string());
+  clearConnectState(keep);
+  return true;
+}
+
+// The anchor is connectEndpoint's, which every update reads afresh.
+void View::startPreview(const std::shared_ptr<LinkEndpoint>& /*anchor*/, QMouseEvent* event) {
+  if (!previewPath && Scene) {
+    auto* preview = new PreviewPathItem(this);
+    QPen pen(kPreviewColor);
+    pen.setStyle(Qt::DashLine);
+    preview->setPen(pen);
+    preview->setAcceptedMouseButtons(Qt::NoButton);
+    Scene->QScene->addItem(preview);
+    previewPath = preview;
+  }
+  updatePreview(event);
+}
+
+void View::updatePreview(QMouseEvent* event) {
+  if (!previewPath || !connectEndpoint || !connectEndpoint->Anchor) return;
+  const LinkEndpoint& anchor = *connectEndpoint->Anchor;
+  QGraphicsEllipseItem* ellipse = anchor.EllipseItem();
+  if (!ellipse) return;
+  const QPointF start = ellipse->scenePos() + kPortCentre;
+  const QPointF end = mapToScene(viewportPoint(event));
+  QPainterPath path(start);
+  path.cubicTo(controlPoint(start, anchor.SideValue(), kPreviewReach),
+               controlPoint(end, "right", kPreviewReach), end);
+  previewPath->setPath(path);
+}
+
+void View::clearConnectState(const std::string& deviceID) {
+  if (previewPath) {
+    auto* preview = static_cast<PreviewPathItem*>(previewPath);
+    preview->release();
+    previewPath = nullptr;
+    delete preview;  // leaves the scene on the way
+  }
+  hoverDevice.clear();
+  connectEndpoint.reset();
+  activeDevice = Tool == ToolEdit && !deviceID.empty() ? deviceID : std::string();
+  updateConnectVisibility();
+}
+
+void View::updateConnectVisibility() {
+  if (!Scene) return;
+  for (const auto& [id, device] : Scene->Devices) {
+    device->ForceShow = id == activeDevice || id == hoverDevice;
+    device->UpdatePortVisibility();
+  }
+}
+
+std::string View::portKindForEndpoint(const canvas::connectEndpoint& endpoint) const {
+  const std::shared_ptr<ws::Diagram> d = diagram();
+  if (!d || !d->Devices) return {};
+  const auto kindOf = [&](const std::string& deviceID, const std::string& portID) {
+    const std::shared_ptr<ws::Device> device = lookup(*d->Devices, deviceID);
+    if (!device || !device->Ports) return std::string();
+    const std::shared_ptr<ws::Port> port = lookup(*device->Ports, portID);
+    return port ? port->Kind : std::string();
+  };
+  if (!endpoint.DeviceID.empty()) return kindOf(endpoint.DeviceID, endpoint.PortID);
+  if (endpoint.StackID.empty() || endpoint.MemberID.empty() || endpoint.PortID.empty()) return {};
+  if (!d->Stacks) return {};
+  const std::shared_ptr<ws::Stack> stack = lookup(*d->Stacks, endpoint.StackID);
+  if (!stack || !stack->Members) return {};
+  const auto member =
+      std::find_if(stack->Members->begin(), stack->Members->end(),
+                   [&](const ws::StackMember& m) { return m.ID == endpoint.MemberID; });
+  if (member == stack->Members->end()) return {};
+  return kindOf(member->DeviceID, endpoint.PortID);
+}
+
+void View::createLinkFromEndpoints(const std::optional<canvas::connectEndpoint>& a,
+                                   const std::optional<canvas::connectEndpoint>& b) {
+  if (!a || !b || !a->Anchor || !b->Anchor) return;
+  const std::shared_ptr<ws::Diagram> d = diagram();
+  if (!d || !Undo) return;
+
+  auto link = std::make_shared<ws::Link>();
+  link->ID = NewID();
+  const bool logical =
+      isLogicalPortKind(portKindForEndpoint(*a)) || isLogicalPortKind(portKindForEndpoint(*b));
+  link->Kind = logical ? "logical" : "copper";
+  const std::string nameA = a->Anchor->DisplayName();
+  const std::string nameB = b->Anchor->DisplayName();
+  if (!nameA.empty() && !nameB.empty()) link->Label = nameA + " -> " + nameB;
+  if (!a->DeviceID.empty()) link->PortA = {a->DeviceID, a->PortID};
+  if (!b->DeviceID.empty()) link->PortB = {b->DeviceID, b->PortID};
+  if (!a->StackID.empty())
+    link->StackA = ws::StackEndpoint{a->StackID, a->MemberID, a->PortID, a->Abstract};
+  if (!b->StackID.empty())
+    link->StackB = ws::StackEndpoint{b->StackID, b->MemberID, b->PortID, b->Abstract};
+
+  Ensure(d->Links)[link->ID] = link;
+  canvas::Scene* scene = Scene;
+  Undo->Push(NewCommand(
+      "Add Link",
+      [d, link, scene] {
+        Ensure(d->Links)[link->ID] = link;
+        scene->AddLink(link);
+        scene->RefreshLinks();
+        scene->UpdateTimestamp();
+      },
+      [d, link, scene] {
+        scene->RemoveLink(link->ID);
+        if (d->Links) d->Links->erase(link->ID);
+        scene->UpdateTimestamp();
+      }));
+}
+
+// --- logical-link hover ----------------------------------------------------------------------
+
+bool View::isPortChannelPort(const std::string& deviceID, const std::string& portID) const {
+  const std::shared_ptr<ws::Diagram> d = diagram();
+  if (!d || !d->Devices) return false;
+  const std::shared_ptr<ws::Device> device = lookup(*d->Devices, deviceID);
+  if (!device || !device->Ports) return false;
+  const std::shared_ptr<ws::Port> port = lookup(*device->Ports, portID);
+  return port && isLogicalPortKind(port->Kind);
+}
+
+std::vector<std::string> View::logicalLinksForPort(const std::string& deviceID,
+                                                   const std::string& portID) const {
+  std::vector<std::string> ids;
+  const std::shared_ptr<ws::Diagram> d = diagram();
+  if (!d || !d->Links) return ids;
+  const auto at = [&](const ws::PortRef& ref) {
+    return ref.DeviceID == deviceID && ref.PortID == portID;
+  };
+  for (const auto& [id, link] : *d->Links) {
+    if (link && isLogicalKind(link->Kind) && (at(link->PortA) || at(link->PortB)))
+      ids.push_back(link->ID);
+  }
+  return ids;
+}
+
+void View::updateLogicalHover(QPoint point) {
+  QGraphicsItem* hit = itemAtPosWithFilter(point, false);
+  const std::string type = itemType(hit);
+  std::set<std::string> hovered;
+  if (type == kTypeLink && Scene) {
+    const std::string id = itemID(hit);
+    const std::shared_ptr<LinkItem> link = lookup(Scene->Links, id);
+    if (link && isLogicalKind(link->Kind)) hovered.insert(id);
+  } else if (type == kTypePort) {
+    const auto [deviceID, portID] = portIDs(hit);
+    if (isPortChannelPort(deviceID, portID)) {
+      for (std::string& id : logicalLinksForPort(deviceID, portID)) hovered.insert(std::move(id));
+    }
+  }
+  if (Scene) {
+    // Ends first, so that moving straight from one channel to another never shows both.
+    for (const std::string& id : hoverLogicalLinks)
+      if (!hovered.contains(id)) Scene->SetLogicalLinkHover(id, false);
+    for (const std::string& id : hovered)
+      if (!hoverLogicalLinks.contains(id)) Scene->SetLogicalLinkHover(id, true);
+  }
+  hoverLogicalLinks = std::move(hovered);
+}
+
+}  // namespace ws::canvas

@@ -1,0 +1,292 @@
+// The three docks and the inspector: a property form that follows the scene's selection and
+// records host name, management address and link label edits as undoable commands.
+
+#include <QFormLayout>
+#include <QGraphicsScene>
+#include <QLineEdit>
+
+#include "canvas/item_tags.h"
+#include "canvas/view.h"
+#include "ui/legend.h"
+#include "ui/main_window.h"
+#include "ui/window_state.h"
+#include "ui/template_dock.h"
+
+namespace ws::ui {
+namespace {
+
+const char kHint[] = "Select a device or link to edit properties.";
+
+std::string trim(const std::string& s) {
+  const char* blanks = " \t\n\r\v\f";
+  const size_t first = s.find_first_not_of(blanks);
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+// Document data shown in the inspector never renders as markup.
+QLabel* plainLabel(const std::string& text) {
+  auto* label = new QLabel(QString::fromStdString(text));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+template <class T>
+std::shared_ptr<T> findRecord(const Maybe<RecordMap<T>>& records, const std::string& id) {
+  if (!records) return nullptr;
+  auto it = records->find(id);
+  return it != records->end() ? it->second : nullptr;
+}
+
+}  // namespace
+
+std::string joinHostPort(const std::string& host, const std::string& port) {
+  const std::string h = trim(host), p = trim(port);
+  if (h.empty()) return p;
+  if (p.empty()) return h;
+  return h + ":" + p;
+}
+
+std::string wrapEndpointLabel(const std::string& text) {
+  const size_t blank = text.find(' ');
+  if (text.empty() || blank == std::string::npos || blank == 0 || blank == text.size() - 1) {
+    return text;
+  }
+  const size_t rest = text.find_first_not_of(' ', blank);
+  return text.substr(0, blank) + "\n" + text.substr(rest);
+}
+
+Status MainWindow::setupDocks() {
+  auto dock = NewTemplateDock(Templates, Window);
+  if (!dock) return Fail(dock.error());
+  TemplateDock = std::move(*dock);
+  TemplateDock->Dock->setObjectName("TemplatesDock");
+  Window->addDockWidget(Qt::LeftDockWidgetArea, TemplateDock->Dock);
+
+  InspectorDock = new QDockWidget("Inspector", Window);
+  InspectorDock->setObjectName("InspectorDock");
+  InspectorDock->setVisible(inspectorVisible());
+  InspectorDock->setWidget(new QLabel(kHint));
+  Window->addDockWidget(Qt::RightDockWidgetArea, InspectorDock);
+
+  LegendDock = new QDockWidget("Legend", Window);
+  LegendDock->setObjectName("LegendDock");
+  LegendDock->setWidget(buildLegendWidget(Canvas->Diagram->Settings, LegendDock));
+  Window->addDockWidget(Qt::RightDockWidgetArea, LegendDock);
+  LegendDock->setVisible(legendVisible());
+
+  QObject::connect(LegendDock, &QDockWidget::visibilityChanged, Window,
+                   [this](bool visible) { onDockVisibility(true, visible); });
+  QObject::connect(InspectorDock, &QDockWidget::visibilityChanged, Window,
+                   [this](bool visible) { onDockVisibility(false, visible); });
+  return {};
+}
+
+void MainWindow::onDockVisibility(bool legend, bool visible) {
+  if (QAction* toggle = legend ? LegendToggle : InspectorToggle) toggle->setChecked(visible);
+  // Docks appear and vanish while the window is first shown; saving then would overwrite the
+  // layout of the last run before it is restored.
+  if (restoringDockVisibility || restoringWindowState) return;
+  (legend ? savedLegendVisible : savedInspectorVisible) = visible;
+  if (!closing) persistWindowState("toggle", false);
+}
+
+void MainWindow::refreshLegend() {
+  if (!LegendDock || !Canvas || !Canvas->Diagram) return;
+  if (QWidget* old = LegendDock->widget()) old->deleteLater();
+  LegendDock->setWidget(buildLegendWidget(Canvas->Diagram->Settings, LegendDock));
+}
+
+void MainWindow::bindSelectionTracking() {
+  if (!Canvas || !Canvas->Scene) return;
+  QObject::connect(Canvas->Scene->QScene.get(), &QGraphicsScene::selectionChanged, Window,
+                   [this] { updateInspectorFromSelection(); });
+  updateInspectorFromSelection();
+}
+
+void MainWindow::showInspectorWidget(QWidget* widget) {
+  if (QWidget* old = InspectorDock->widget()) old->deleteLater();
+  InspectorDock->setWidget(widget);
+}
+
+void MainWindow::updateInspectorFromSelection() {
+  if (!InspectorDock || !Canvas || !Canvas->Scene) return;
+  const QList<QGraphicsItem*> items = enforceSingleSelection(Canvas->Scene->QScene->selectedItems());
+  if (items.size() >= 2) {
+    showInspectorWidget(new QLabel("Multiple items selected."));
+    return;
+  }
+  const std::string type = items.isEmpty() ? "" : canvas::itemType(items.front());
+  if (type == canvas::kTypeLink) {
+    showLinkInspector(canvas::itemID(items.front()));
+  } else if (type == canvas::kTypeDevice) {
+    showDeviceInspector(canvas::itemID(items.front()));
+  } else {
+    showInspectorWidget(new QLabel(kHint));
+  }
+}
+
+QList<QGraphicsItem*> MainWindow::enforceSingleSelection(QList<QGraphicsItem*> items) {
+  if (!Canvas || !Canvas->View || Canvas->View->Tool == canvas::ToolEdit || items.size() <= 1) {
+    return items;
+  }
+  QGraphicsItem* kept = items.back();
+  for (QGraphicsItem* item : items) {
+    if (item != kept) item->setSelected(false);
+  }
+  return {kept};
+}
+
+void MainWindow::showDeviceInspector(const std::string& deviceID) {
+  const std::shared_ptr<ws::Device> found = findRecord(Canvas->Diagram->Devices, deviceID);
+  if (!found) {
+    showInspectorWidget(new QLabel("Device not found."));
+    return;
+  }
+  const ws::Device& device = *found;
+  const std::optional<templates::Template> tmpl = templateByID(device.TemplateID);
+  const auto fromTemplate = [&](const std::string templates::Template::*field) {
+    return tmpl ? (*tmpl).*field : std::string("Unknown");
+  };
+
+  auto* form = new QWidget(Window);
+  auto* layout = new QFormLayout(form);
+  auto* hostname = new QLineEdit(QString::fromStdString(device.Hostname));
+  auto* ip = new QLineEdit(QString::fromStdString(device.ManagementIP));
+  layout->addRow("Hostname", hostname);
+  layout->addRow("Management IP", ip);
+  layout->addRow("Template", plainLabel(device.TemplateID));
+  layout->addRow("UUID", plainLabel(device.UUID));
+  layout->addRow("Vendor", plainLabel(fromTemplate(&templates::Template::Vendor)));
+  layout->addRow("Model", plainLabel(fromTemplate(&templates::Template::Model)));
+  layout->addRow("Category", plainLabel(fromTemplate(&templates::Template::Category)));
+  layout->addRow("Ports", plainLabel(std::to_string(device.Ports ? device.Ports->size() : 0)));
+  QObject::connect(hostname, &QLineEdit::editingFinished, form, [this, deviceID, hostname] {
+    updateDeviceHostname(deviceID, hostname->text());
+  });
+  QObject::connect(ip, &QLineEdit::editingFinished, form,
+                   [this, deviceID, ip] { updateDeviceIP(deviceID, ip->text()); });
+  showInspectorWidget(form);
+}
+
+void MainWindow::showLinkInspector(const std::string& linkID) {
+  const std::shared_ptr<ws::Link> found = findRecord(Canvas->Diagram->Links, linkID);
+  if (!found) {
+    showInspectorWidget(new QLabel("Link not found."));
+    return;
+  }
+  const ws::Link& link = *found;
+  auto* form = new QWidget(Window);
+  auto* layout = new QFormLayout(form);
+  auto* label = new QLineEdit(QString::fromStdString(link.Label));
+  layout->addRow("Label", label);
+  layout->addRow("Kind", plainLabel(link.Kind));
+  layout->addRow("Endpoints", plainLabel(wrapEndpointLabel(linkEndpointsLabel(link))));
+  QObject::connect(label, &QLineEdit::editingFinished, form,
+                   [this, linkID, label] { updateLinkLabel(linkID, label->text()); });
+  showInspectorWidget(form);
+}
+
+void MainWindow::pushFieldEdit(const QString& commandText, const std::string& current,
+                               const QString& text, std::function<void(const std::string&)> apply) {
+  const std::string value = trim(text.toStdString());
+  if (value == current) return;
+  const std::string old = current;
+  Canvas->UndoStack->Push(canvas::NewCommand(
+      commandText, [apply, value] { apply(value); }, [apply, old] { apply(old); }));
+}
+
+void MainWindow::updateDeviceHostname(const std::string& deviceID, const QString& text) {
+  std::shared_ptr<ws::Device> device = findRecord(Canvas->Diagram->Devices, deviceID);
+  if (!device) return;
+  canvas::Scene* scene = Canvas->Scene.get();
+  pushFieldEdit("Edit Hostname", device->Hostname, text, [device, scene, deviceID](const std::string& v) {
+    device->Hostname = v;
+    if (auto it = scene->Devices.find(deviceID); it != scene->Devices.end() && it->second->Label) {
+      it->second->Label->setPlainText(QString::fromStdString(v));
+    }
+    scene->UpdateTimestamp();
+  });
+}
+
+void MainWindow::updateDeviceIP(const std::string& deviceID, const QString& text) {
+  std::shared_ptr<ws::Device> device = findRecord(Canvas->Diagram->Devices, deviceID);
+  if (!device) return;
+  pushFieldEdit("Edit Management IP", device->ManagementIP, text,
+                [this, device, deviceID](const std::string& v) {
+                  device->ManagementIP = v;
+                  applyDeviceMgmtLabel(deviceID, v);
+                  Canvas->Scene->UpdateTimestamp();
+                });
+}
+
+void MainWindow::applyDeviceMgmtLabel(const std::string& deviceID, const std::string& text) {
+  if (!Canvas || !Canvas->Scene) return;
+  auto it = Canvas->Scene->Devices.find(deviceID);
+  if (it == Canvas->Scene->Devices.end() || !it->second->MgmtLabel) return;
+  it->second->MgmtLabel->setPlainText(QString::fromStdString(text));
+}
+
+void MainWindow::updateLinkLabel(const std::string& linkID, const QString& text) {
+  std::shared_ptr<ws::Link> link = findRecord(Canvas->Diagram->Links, linkID);
+  if (!link) return;
+  canvas::Scene* scene = Canvas->Scene.get();
+  pushFieldEdit("Edit Link Label", link->Label, text, [link, scene, linkID](const std::string& v) {
+    link->Label = v;
+    if (auto it = scene->Links.find(linkID); it != scene->Links.end() && it->second->Label) {
+      it->second->Label->setPlainText(QString::fromStdString(v));
+    }
+    scene->RefreshLinks();
+    scene->UpdateTimestamp();
+  });
+}
+
+std::optional<templates::Template> MainWindow::templateByID(const std::string& templateID) {
+  if (templateID.empty() || !Templates) return std::nullopt;
+  auto t = Templates->Get(templateID);
+  if (!t) return std::nullopt;
+  return *t;
+}
+
+std::string MainWindow::endpointLabel(const std::string& deviceID, const std::string& portID,
+                                      const std::optional<ws::StackEndpoint>& stack) const {
+  const ws::Diagram& d = *Canvas->Diagram;
+  const auto deviceByID = [&](const std::string& id) { return findRecord(d.Devices, id); };
+  const auto portName = [](const ws::Device& device, const std::string& id) {
+    if (device.Ports) {
+      auto it = device.Ports->find(id);
+      if (it != device.Ports->end() && it->second && !it->second->Name.empty()) return it->second->Name;
+    }
+    return id;
+  };
+  if (!stack) {
+    const auto device = deviceByID(deviceID);
+    return device ? joinHostPort(device->Hostname, portName(*device, portID)) : portID;
+  }
+  const std::shared_ptr<ws::Stack> s = findRecord(d.Stacks, stack->StackID);
+  if (stack->Abstract) {
+    if (!s) return "Stack";
+    if (std::string name = trim(s->Name); !name.empty()) return name;
+    if (std::string vm = trim(s->Vendor + " " + s->Model); !vm.empty()) return vm;
+    return "Stack";
+  }
+  if (s && s->Members) {
+    for (const ws::StackMember& m : *s->Members) {
+      if (m.ID != stack->MemberID) continue;
+      if (const auto device = deviceByID(m.DeviceID)) {
+        return joinHostPort(device->Hostname, portName(*device, stack->PortID));
+      }
+      break;
+    }
+  }
+  return joinHostPort("", stack->PortID);
+}
+
+std::string MainWindow::linkEndpointsLabel(const ws::Link& link) const {
+  if (!Canvas || !Canvas->Diagram) return "";
+  const std::string a = endpointLabel(link.PortA.DeviceID, link.PortA.PortID, link.StackA);
+  const std::string b = endpointLabel(link.PortB.DeviceID, link.PortB.PortID, link.StackB);
+  return a.empty() || b.empty() ? "" : a + " -> " + b;
+}
+
+}  // namespace ws::ui

@@ -1,0 +1,262 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGraphicsView>
+
+#include "canvas/view.h"
+#include "ui/device_dialogs.h"
+#include "ui/template_dock.h"
+#include "ui/window_state.h"
+#include "model/fs.h"
+#include "model/id.h"
+#include "model/path.h"
+
+namespace ws::ui {
+
+void WindowFrame::closeEvent(QCloseEvent* event) {
+  if (OnClose) {
+    OnClose(event);
+  } else {
+    QMainWindow::closeEvent(event);
+  }
+}
+
+void WindowFrame::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (OnGeometryChanged) OnGeometryChanged();
+}
+
+void WindowFrame::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (OnGeometryChanged) OnGeometryChanged();
+}
+
+Prompts DefaultPrompts() {
+  Prompts p;
+  p.OpenFile = [](QWidget* parent, const QString& caption, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+  };
+  p.SaveFile = [](QWidget* parent, const QString& caption, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+  };
+  p.OpenFolder = [](QWidget* parent, const QString& caption) {
+    return QFileDialog::getExistingDirectory(parent, caption, QString());
+  };
+  p.Question = [](QWidget* parent, const QString& title, const QString& text) {
+    return QMessageBox::question(parent, title, text,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                 QMessageBox::Yes);
+  };
+  p.Warning = [](QWidget* parent, const QString& title, const QString& text) {
+    // Error texts carry paths and document data: never let them render as markup.
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  };
+  return p;
+}
+
+MainWindow::~MainWindow() {
+  // The view belongs to the window; both go before the scene they show.
+  if (Window) {
+    // Tearing the window down hides its docks: that must not write any state.
+    Window->OnClose = nullptr;
+    Window->OnGeometryChanged = nullptr;
+    for (QObject* sender : {static_cast<QObject*>(LegendDock), static_cast<QObject*>(InspectorDock)}) {
+      if (sender) QObject::disconnect(sender, nullptr, Window, nullptr);
+    }
+    delete Window;
+  }
+}
+
+Result<std::unique_ptr<MainWindow>> NewMainWindow(std::shared_ptr<templates::Store> store,
+                                                  const std::string& appVersion) {
+  auto w = std::make_unique<MainWindow>();
+  w->Window = new WindowFrame();
+  w->Window->setWindowTitle("Wirescape");
+  w->Templates = std::move(store);
+  w->DocFactory.AppVersion = appVersion;
+  w->setCanvas(canvas::New(NewDiagram(NewID())));
+  w->restoringWindowState = true;
+  w->setupWindowGeometrySaver();
+  if (auto s = w->setupMenus(); !s) return Fail(s.error());
+  if (auto s = w->setupDocks(); !s) return Fail(s.error());
+  w->setupStatusBar();
+  w->connectCanvas();
+  MainWindow* self = w.get();
+  w->Window->OnClose = [self](QCloseEvent* event) { self->handleClose(event); };
+  w->Window->resize(1200, 800);
+  w->Window->show();
+  auto* restore = new QTimer(w->Window);
+  restore->setSingleShot(true);
+  restore->setInterval(0);
+  QObject::connect(restore, &QTimer::timeout, w->Window, [self, restore] {
+    self->restoreWindowState();
+    self->restoringWindowState = false;
+    restore->deleteLater();
+  });
+  restore->start();
+  return w;
+}
+
+void MainWindow::setCanvas(std::unique_ptr<canvas::Canvas> canvas) {
+  Canvas = std::move(canvas);
+  if (Canvas->View) Window->setCentralWidget(Canvas->View);
+  connectCanvas();
+  applyPalette();
+  bindSceneDirtyTracking();
+  bindSelectionTracking();
+  setupToolbar();
+  resetDirtyState();
+  updateWindowTitle();
+}
+
+void MainWindow::connectCanvas() {
+  if (!Canvas || !Canvas->View) return;
+  Canvas->View->OnTemplateDrop = [this](const std::string& templateID, QPointF pos) {
+    auto device = newDeviceFromTemplate(templateID);
+    if (!device || !*device) return;
+    (*device)->PosX = pos.x();
+    (*device)->PosY = pos.y();
+    Canvas->AddDevice(*device);
+  };
+  Canvas->View->OnDeviceDoubleClick = [this](const std::string& deviceID) { editDevice(deviceID); };
+  Canvas->View->OnZoomChanged = [this] { updateZoomLabel(); };
+}
+
+void MainWindow::applyPalette() {
+  if (Canvas && Canvas->Scene) Canvas->Scene->ApplyPalette(QApplication::palette(Window));
+}
+
+void MainWindow::bindSceneDirtyTracking() {
+  if (!Canvas || !Canvas->Scene) return;
+  Canvas->Scene->OnChanged = [this] {
+    const auto& d = Canvas->Scene->Diagram;
+    if (d && d->UpdatedAt > LastSavedAt) {
+      Dirty = true;
+      updateWindowTitle();
+    }
+  };
+}
+
+void MainWindow::resetDirtyState() {
+  LastSavedAt = Canvas && Canvas->Diagram ? Canvas->Diagram->UpdatedAt : Time{};
+  Dirty = false;
+  updateWindowTitle();
+}
+
+void MainWindow::updateWindowTitle() {
+  const std::string name = CurrentPath.empty() ? "Untitled" : PathBase(CurrentPath);
+  Window->setWindowTitle(QString::fromStdString("Wirescape - " + name + (Dirty ? " *" : "")));
+}
+
+void MainWindow::loadDiagramData(std::shared_ptr<ws::Diagram> diagram) {
+  if (!diagram || !Canvas) return;
+  Canvas->LoadDiagram(std::move(diagram));
+  applyPalette();
+  resetDirtyState();
+  // The legend and the zoom label follow the diagram on screen.
+  refreshLegend();
+  updateZoomLabel();
+}
+
+void MainWindow::captureViewState() {
+  if (!Canvas || !Canvas->View || !Canvas->Diagram) return;
+  QGraphicsView* view = Canvas->View;
+  Canvas->Diagram->View.Zoom = view->transform().m11();
+  const QPointF center = view->mapToScene(view->viewport()->rect().center());
+  Canvas->Diagram->View.CenterX = center.x();
+  Canvas->Diagram->View.CenterY = center.y();
+}
+
+Status MainWindow::newDiagram() {
+  if (!maybePromptSave()) return {};
+  loadDiagramData(NewDiagram(NewID()));
+  CurrentPath.clear();
+  updateWindowTitle();
+  return {};
+}
+
+Status MainWindow::openDocument() {
+  if (!maybePromptSave()) return {};
+  const QString path = prompts.OpenFile(Window, "Open Diagram", "Network Maps (*.topox)");
+  if (path.isEmpty()) return {};
+  return openDocumentPath(path.toStdString());
+}
+
+Status MainWindow::openDocumentPath(const std::string& path) {
+  auto doc = Load(path);
+  if (!doc) {
+    prompts.Warning(Window, "Open Failed", QString::fromStdString(doc.error().text()));
+    return Fail(doc.error());
+  }
+  loadDiagramData((*doc)->Diagram);
+  CurrentPath = path;
+  updateWindowTitle();
+  addRecentFile(path);
+  return {};
+}
+
+Status MainWindow::saveDocument(bool saveAs) {
+  auto outcome = saveWithOutcome(saveAs);
+  if (!outcome) return Fail(outcome.error());
+  return {};  // a cancelled file dialog is no error
+}
+
+Result<bool> MainWindow::saveWithOutcome(bool saveAs) {
+  if (!Canvas || !Canvas->Diagram) return Fail("no diagram to save");
+  if (Canvas->View && Canvas->View->Tool == canvas::ToolEdit) setTool(canvas::ToolBrowse);
+
+  std::string path = CurrentPath;
+  if (saveAs || path.empty()) {
+    const QString chosen = prompts.SaveFile(Window, "Save Diagram", "Network Maps (*.topox)");
+    if (chosen.isEmpty()) return false;
+    path = chosen.toStdString();
+    if (PathBase(path).find('.') == std::string::npos) path += ".topox";
+  }
+  auto doc = DocFactory.New(Canvas->Diagram);
+  captureViewState();
+  if (auto s = Save(path, doc.get()); !s) {
+    prompts.Warning(Window, "Save Failed", QString::fromStdString(s.error().text()));
+    return Fail(s.error());
+  }
+  CurrentPath = path;
+  addRecentFile(path);
+  resetDirtyState();
+  updateWindowTitle();
+  return true;
+}
+
+bool MainWindow::maybePromptSave() {
+  if (!Dirty || !Canvas || !Canvas->Diagram) return true;
+  const auto answer = prompts.Question(Window, "Unsaved Changes",
+                                       "Save changes to the current diagram before closing?");
+  if (answer == QMessageBox::Yes) {
+    // Cancelling the save dialog cancels what was asked too: the changes stay on screen.
+    auto saved = saveWithOutcome(false);
+    return saved && *saved;
+  }
+  return answer == QMessageBox::No;
+}
+
+void MainWindow::handleClose(QCloseEvent* event) {
+  if (!maybePromptSave()) {
+    event->setAccepted(false);
+    return;
+  }
+  closing = true;
+  persistWindowState("close", true);
+  event->accept();
+}
+
+Result<std::shared_ptr<ws::Device>> MainWindow::newDeviceFromTemplate(const std::string& templateID) {
+  return RunNewDevice(Templates, Window, templateID);
+}
+
+void MainWindow::editDevice(const std::string& deviceID) {
+  EditDevice(Window, Canvas.get(), Templates.get(), deviceID);
+}
+
+}  // namespace ws::ui

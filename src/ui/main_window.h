@@ -1,0 +1,188 @@
+#pragma once
+
+// The program's one window: the canvas view in the middle, the template dock on the left, the
+// inspector and legend on the right, menus, toolbar and status bar around them, and the life of
+// the open document (new, open, save, save as, close).
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "doc/document.h"
+#include "model/diagram.h"
+#include "model/error.h"
+#include "templates/store.h"
+
+class QGraphicsItem;
+
+namespace ws::ui {
+
+class TemplateDock;
+
+// The toolkit window; the record below decides what closing and moving it do.
+class WindowFrame : public QMainWindow {
+ public:
+  using QMainWindow::QMainWindow;
+  std::function<void(QCloseEvent*)> OnClose;
+  std::function<void()> OnGeometryChanged;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+};
+
+// The modal questions the window asks. They default to the toolkit's dialogs; tests answer them.
+struct Prompts {
+  std::function<QString(QWidget*, const QString& caption, const QString& filter)> OpenFile;
+  std::function<QString(QWidget*, const QString& caption, const QString& filter)> SaveFile;
+  std::function<QString(QWidget*, const QString& caption)> OpenFolder;
+  std::function<QMessageBox::StandardButton(QWidget*, const QString& title, const QString& text)>
+      Question;
+  std::function<void(QWidget*, const QString& title, const QString& text)> Warning;
+};
+Prompts DefaultPrompts();
+
+class MainWindow {
+ public:
+  MainWindow() = default;
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  WindowFrame* Window = nullptr;
+  std::unique_ptr<canvas::Canvas> Canvas;
+  std::shared_ptr<templates::Store> Templates;
+  Factory DocFactory;
+  std::unique_ptr<ui::TemplateDock> TemplateDock;
+  QDockWidget* InspectorDock = nullptr;
+  QDockWidget* LegendDock = nullptr;
+  QLabel* StatusTool = nullptr;
+  QLabel* StatusZoom = nullptr;
+  std::string CurrentPath;
+  QToolBar* Toolbar = nullptr;
+  QAction* UndoAction = nullptr;
+  QAction* RedoAction = nullptr;
+  QAction* LegendToggle = nullptr;
+  QAction* InspectorToggle = nullptr;
+  QAction* EditModeAction = nullptr;
+  bool Dirty = false;
+  Time LastSavedAt;
+  QMenu* RecentMenu = nullptr;
+  std::vector<std::string> RecentFiles;
+  QTimer* stateSaveTimer = nullptr;
+  bool restoringWindowState = false;
+  bool restoringDockVisibility = false;
+  bool closing = false;
+  bool savedLegendVisible = true;
+  bool savedInspectorVisible = true;
+  Prompts prompts = DefaultPrompts();
+
+  // Canvas binding and dirty tracking.
+  void setCanvas(std::unique_ptr<canvas::Canvas> canvas);
+  void connectCanvas();
+  void bindSceneDirtyTracking();
+  void loadDiagramData(std::shared_ptr<ws::Diagram> diagram);
+  void resetDirtyState();
+  void updateWindowTitle();
+  void captureViewState();
+  void applyPalette();
+
+  // Document lifecycle.
+  Status newDiagram();
+  Status openDocument();
+  Status openDocumentPath(const std::string& path);
+  Status saveDocument(bool saveAs);
+  bool maybePromptSave();
+  void handleClose(QCloseEvent* event);
+
+  // Menus, toolbar, status bar and tools.
+  Status setupMenus();
+  void setupToolbar();
+  void setupStatusBar();
+  void setTool(int tool);
+  void zoomBy(double factor);
+  void fitScene();
+  void updateZoomLabel();
+  void exportPNG();
+  void exportPDF();
+  void openStackingDialog();
+  void openProjectSettings();
+  void openPortChannelDialog();
+  void openTemplateEditor();
+  void importTemplates();
+  void importTemplateFolder();
+  void exportTemplates();
+
+  // Docks and the inspector.
+  Status setupDocks();
+  void bindSelectionTracking();
+  void updateInspectorFromSelection();
+  QList<QGraphicsItem*> enforceSingleSelection(QList<QGraphicsItem*> items);
+  void showDeviceInspector(const std::string& deviceID);
+  void showLinkInspector(const std::string& linkID);
+  void updateDeviceHostname(const std::string& deviceID, const QString& text);
+  void updateDeviceIP(const std::string& deviceID, const QString& text);
+  void updateLinkLabel(const std::string& linkID, const QString& text);
+  void applyDeviceMgmtLabel(const std::string& deviceID, const std::string& text);
+  std::optional<templates::Template> templateByID(const std::string& templateID);
+  std::string endpointLabel(const std::string& deviceID, const std::string& portID,
+                            const std::optional<ws::StackEndpoint>& stack) const;
+  std::string linkEndpointsLabel(const ws::Link& link) const;
+  void refreshLegend();
+
+  // Devices from templates and their dialogs.
+  Result<std::shared_ptr<ws::Device>> newDeviceFromTemplate(const std::string& templateID);
+  void editDevice(const std::string& deviceID);
+
+  // Recent files.
+  void loadRecentFiles();
+  void cleanRecentFiles();
+  void addRecentFile(const std::string& path);
+  void saveRecentFiles();
+  void updateRecentMenu();
+
+  // Window state.
+  void setupWindowGeometrySaver();
+  void onWindowGeometryEvent();
+  void saveWindowState();
+  void restoreWindowState();
+  void persistWindowState(const std::string& tag, bool withRecentFiles);
+  bool legendVisible();
+  bool inspectorVisible();
+  void applyClampedWidgetGeometry();
+  void applyManualGeometry(int x, int y, int width, int height);
+  void applySavedDockVisibility(QSettings& settings);
+
+ private:
+  // True when saved, false when the file dialog was cancelled.
+  Result<bool> saveWithOutcome(bool saveAs);
+  void showInspectorWidget(QWidget* widget);
+  void onDockVisibility(bool legend, bool visible);
+  // Pushes one inspector edit: trims the text, skips an unchanged value, and runs apply with
+  // the new value on redo and the old one on undo.
+  void pushFieldEdit(const QString& commandText, const std::string& current, const QString& text,
+                     std::function<void(const std::string&)> apply);
+};
+
+// Builds and shows the main window on a new diagram.
+Result<std::unique_ptr<MainWindow>> NewMainWindow(std::shared_ptr<templates::Store> store,
+                                                  const std::string& appVersion);
+
+// "sw1" and "Gi1" give "sw1:Gi1"; either side may be empty.
+std::string joinHostPort(const std::string& host, const std::string& port);
+// Breaks an endpoints text at its first blank, unless that blank is at either end.
+std::string wrapEndpointLabel(const std::string& text);
+
+}  // namespace ws::ui

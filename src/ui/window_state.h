@@ -1,0 +1,29 @@
+#pragma once
+
+// Where the window keeps its layout between runs, and the pure geometry rules that bring a
+// restored window back onto a screen.
+
+#include <QList>
+#include <QRect>
+#include <QSettings>
+#include <memory>
+#include <string>
+
+namespace ws::ui {
+
+// The settings file "ui.ini" in the per-user folder; empty when there is no home.
+std::string iniPath();
+// A new settings object on "ui.ini", or the platform's own settings without a home.
+std::unique_ptr<QSettings> qsettings();
+std::string windowStateLogPath();
+// Appends "<local RFC 3339 time> <message>" to "window-state.log"; failures are ignored.
+void appendWindowStateLog(const std::string& message);
+
+// Edges that only touch do not intersect.
+bool rectIntersectsScreen(int x, int y, int w, int h, const QRect& screen);
+// A rectangle off every screen is centred on the first one and shrunk to fit it.
+QRect clampWindowGeometry(int x, int y, int width, int height);
+// The same rule for the given screen rectangles.
+QRect clampToScreens(const QRect& window, const QList<QRect>& screens);
+
+}  // namespace ws::ui

@@ -1,0 +1,91 @@
+#pragma once
+
+// Diagram records for canvas tests, built with as little noise as the test can afford.
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model/diagram.h"
+
+// Readable failure messages for the toolkit's value types.
+inline void PrintTo(const QPointF& p, std::ostream* os) {
+  *os << "(" << p.x() << ", " << p.y() << ")";
+}
+inline void PrintTo(const QRectF& r, std::ostream* os) {
+  *os << "(" << r.x() << ", " << r.y() << " " << r.width() << "x" << r.height() << ")";
+}
+inline void PrintTo(const QColor& c, std::ostream* os) {
+  *os << "rgba(" << c.red() << ", " << c.green() << ", " << c.blue() << ", " << c.alpha() << ")";
+}
+
+namespace ws::test {
+
+struct PortDef {
+  std::string id;
+  std::string name;
+  std::string side = "right";
+  int64_t order = 0;
+  std::vector<std::string> channelMembers = {};
+};
+
+inline std::shared_ptr<Device> MakeDevice(const std::string& id, double x, double y,
+                                          const std::vector<PortDef>& ports,
+                                          const std::string& hostname = "") {
+  auto device = std::make_shared<Device>();
+  device->ID = id;
+  device->Hostname = hostname;
+  device->PosX = x;
+  device->PosY = y;
+  device->Ports.emplace();
+  for (const PortDef& def : ports) {
+    auto port = std::make_shared<Port>();
+    port->ID = def.id;
+    port->Name = def.name;
+    port->Side = def.side;
+    port->Order = def.order;
+    port->ChannelMembers = def.channelMembers;
+    (*device->Ports)[def.id] = port;
+  }
+  return device;
+}
+
+inline std::shared_ptr<Link> MakeLink(const std::string& id, const std::string& deviceA,
+                                      const std::string& portA, const std::string& deviceB,
+                                      const std::string& portB, const std::string& kind = "copper",
+                                      const std::string& label = "") {
+  auto link = std::make_shared<Link>();
+  link->ID = id;
+  link->PortA = {deviceA, portA};
+  link->PortB = {deviceB, portB};
+  link->Kind = kind;
+  link->Label = label;
+  return link;
+}
+
+inline std::shared_ptr<Stack> MakeStack(const std::string& id, const std::string& name,
+                                        std::vector<StackMember> members) {
+  auto stack = std::make_shared<Stack>();
+  stack->ID = id;
+  stack->Name = name;
+  stack->Members = std::move(members);
+  return stack;
+}
+
+inline void Put(Diagram& d, const std::shared_ptr<Device>& device) {
+  Ensure(d.Devices)[device->ID] = device;
+}
+inline void Put(Diagram& d, const std::shared_ptr<Link>& link) { Ensure(d.Links)[link->ID] = link; }
+inline void Put(Diagram& d, const std::shared_ptr<Stack>& stack) {
+  Ensure(d.Stacks)[stack->ID] = stack;
+}
+inline void Put(Diagram& d, const std::shared_ptr<Text>& text) { Ensure(d.Texts)[text->ID] = text; }
+
+// A diagram with empty collections and default colours.
+inline std::shared_ptr<Diagram> FreshDiagram() { return NewDiagram("diagram"); }
+
+}  // namespace ws::test

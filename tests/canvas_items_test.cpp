@@ -1,0 +1,524 @@
+// Device, stack and link items on their own: geometry, colours, tags and link counting.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QGraphicsScene>
+#include <QImage>
+#include <memory>
+
+#include "canvas/device_item.h"
+#include "canvas/item_tags.h"
+#include "canvas/link_item.h"
+#include "canvas/port_layout.h"
+#include "canvas/stack_item.h"
+#include "canvas_fixtures.h"
+
+namespace ws::canvas {
+namespace {
+
+using test::MakeDevice;
+using test::MakeStack;
+using test::PortDef;
+
+std::string PngBytes(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+// Items are owned by a scene, as they are in the program.
+class ItemsTest : public testing::Test {
+ protected:
+  QGraphicsScene scene;
+
+  std::shared_ptr<DeviceItem> Place(std::shared_ptr<DeviceItem> item) {
+    scene.addItem(item->Rect);
+    return item;
+  }
+  std::shared_ptr<StackItem> Place(std::shared_ptr<StackItem> item) {
+    scene.addItem(item->Rect);
+    return item;
+  }
+};
+
+// --- port layout -------------------------------------------------------------------------
+
+TEST(PortLayout, SpreadsEachSideEvenlyAcrossTheBorder) {
+  struct Case {
+    const char* name;
+    std::vector<PortPlacing> ports;
+    std::vector<QPointF> places;
+  };
+  const QRectF device(0, 0, 140, 70);
+  const Case cases[] = {
+      {"one on top", {{"top", 0}}, {{70, -6}}},
+      {"three on the left",
+       {{"left", 1}, {"left", 2}, {"left", 3}},
+       {{-6, 17.5}, {-6, 35}, {-6, 52.5}}},
+      {"bottom and right", {{"bottom", 0}, {"right", 0}}, {{70, 68}, {138, 35}}},
+      {"order decides, not input position",
+       {{"top", 9}, {"top", 1}, {"top", 5}},
+       {{105, -6}, {35, -6}, {70, -6}}},
+      {"equal orders keep their given order",
+       {{"top", 2}, {"top", 2}},
+       {{140.0 / 3, -6}, {280.0 / 3, -6}}},
+      {"unknown sides join the right",
+       {{"Top", 0}, {"", 1}, {" left", 2}},
+       {{138, 17.5}, {138, 35}, {138, 52.5}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<QPointF> places = layoutPorts(c.ports, device, PortInset{6, 2});
+    ASSERT_EQ(places.size(), c.places.size()) << c.name;
+    for (size_t i = 0; i < places.size(); ++i) {
+      EXPECT_DOUBLE_EQ(places[i].x(), c.places[i].x()) << c.name << " port " << i;
+      EXPECT_DOUBLE_EQ(places[i].y(), c.places[i].y()) << c.name << " port " << i;
+    }
+  }
+}
+
+TEST(PortLayout, OffsetBoxesKeepTheirOrigin) {
+  // A stack band: 5 outside, 2 inside, measured from the band's own edges.
+  const std::vector<QPointF> places =
+      layoutPorts({{"top", 0}, {"bottom", 0}, {"left", 0}, {"right", 0}}, QRectF(6, 106, 208, 70),
+                  PortInset{5, 2});
+  const std::vector<QPointF> expected = {{110, 101}, {110, 174}, {1, 141}, {212, 141}};
+  ASSERT_EQ(places.size(), expected.size());
+  for (size_t i = 0; i < places.size(); ++i) EXPECT_EQ(places[i], expected[i]) << i;
+}
+
+// --- device items ------------------------------------------------------------------------
+
+TEST_F(ItemsTest, PlainDeviceIsABoxWithItsLabelsAroundIt) {
+  auto record = MakeDevice("d1", 30, 40, {}, "<b>core-1</b>");
+  record->ManagementIP = "10.0.0.1";
+  auto item = Place(NewDeviceItem(*record));
+
+  EXPECT_EQ(item->ID, "d1");
+  EXPECT_EQ(item->Width, 140);
+  EXPECT_EQ(item->Height, 70);
+  EXPECT_EQ(item->Rect->rect(), QRectF(0, 0, 140, 70));
+  EXPECT_EQ(item->Rect->pos(), QPointF(30, 40));
+  EXPECT_EQ(item->Rect->brush().color(), QColor(240, 240, 240));
+  EXPECT_EQ(item->Rect->pen().color(), QColor(80, 80, 80));
+  const auto flags = item->Rect->flags();
+  EXPECT_TRUE(flags & QGraphicsItem::ItemIsMovable);
+  EXPECT_TRUE(flags & QGraphicsItem::ItemIsSelectable);
+  EXPECT_TRUE(flags & QGraphicsItem::ItemSendsGeometryChanges);
+  EXPECT_EQ(item->Icon, nullptr);
+
+  EXPECT_EQ(item->Label->pos(), QPointF(0, 72));
+  EXPECT_EQ(item->MgmtLabel->pos(), QPointF(0, -16));
+  EXPECT_EQ(item->Label->defaultTextColor(), QColor(30, 30, 30));
+  EXPECT_EQ(item->MgmtLabel->toPlainText(), "10.0.0.1");
+  // Markup in a host name is shown as typed, never rendered.
+  EXPECT_EQ(item->Label->toPlainText(), "<b>core-1</b>");
+  EXPECT_FALSE(item->Label->toHtml().contains("<b>"));
+}
+
+TEST(DeviceIcon, IsScaledDownToFitWithin256KeepingItsShape) {
+  struct Case {
+    int width, height;
+    QSize shown;
+  };
+  const Case cases[] = {
+      {512, 256, {256, 128}},
+      {300, 600, {128, 256}},
+      {100, 50, {100, 50}},
+      {256, 256, {256, 256}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<QPixmap> icon = iconFromBytes(PngBytes(c.width, c.height));
+    ASSERT_TRUE(icon) << c.width << "x" << c.height;
+    EXPECT_EQ(icon->size(), c.shown) << c.width << "x" << c.height;
+  }
+  EXPECT_FALSE(iconFromBytes(""));
+  EXPECT_FALSE(iconFromBytes("not an image"));
+}
+
+TEST_F(ItemsTest, DeviceWithAnIconTakesTheIconsSize) {
+  const auto record = MakeDevice("d1", 0, 0, {{"p1", "Gi1", "top"}});
+  auto item = Place(newDeviceItem(*record, iconFromBytes(PngBytes(512, 256))));
+  EXPECT_EQ(item->Rect->rect(), QRectF(0, 0, 256, 128));
+  ASSERT_NE(item->Icon, nullptr);
+  EXPECT_EQ(item->Icon->pos(), QPointF(0, 0));
+  EXPECT_EQ(item->Icon->boundingRect(), QRectF(0, 0, 256, 128));
+  EXPECT_EQ(item->Label->pos(), QPointF(0, 130));
+  // Ports come after the icon, so they are drawn above it.
+  const QList<QGraphicsItem*> children = item->Rect->childItems();
+  EXPECT_LT(children.indexOf(item->Icon), children.indexOf(item->Ports.at("p1")->Ellipse));
+}
+
+TEST_F(ItemsTest, DeviceIconsComeFromTheBuiltInSetOrNotAtAll) {
+  auto withIcon = MakeDevice("d1", 0, 0, {});
+  withIcon->Icon = "router.png";
+  auto missing = MakeDevice("d2", 0, 0, {});
+  missing->Icon = "no-such-icon.png";
+  auto router = Place(NewDeviceItem(*withIcon));
+  auto plain = Place(NewDeviceItem(*missing));
+  ASSERT_NE(router->Icon, nullptr);
+  EXPECT_EQ(router->Rect->rect(), QRectF(0, 0, 256, 256));
+  EXPECT_EQ(plain->Icon, nullptr);
+  EXPECT_EQ(plain->Rect->rect(), QRectF(0, 0, 140, 70));
+}
+
+TEST_F(ItemsTest, PortsAreTaggedEllipsesLaidOutOnTheBorder) {
+  const auto record = MakeDevice("d1", 100, 100,
+                                 {{"p1", "Gi1", "top"},
+                                  {"p2", "Gi2", "left", 1},
+                                  {"p3", "", "left", 2},
+                                  {"p4", "Gi4", "left", 3}});
+  auto item = Place(NewDeviceItem(*record));
+  ASSERT_EQ(item->Ports.size(), 4u);
+  const PortItem& p1 = *item->Ports.at("p1");
+  EXPECT_EQ(p1.Name, "Gi1");
+  EXPECT_EQ(p1.Side, "top");
+  EXPECT_EQ(p1.LinkCount, 0);
+  EXPECT_EQ(p1.Ellipse->rect(), QRectF(0, 0, 8, 8));
+  EXPECT_EQ(p1.Ellipse->brush().color(), QColor(40, 120, 220));
+  EXPECT_EQ(p1.Ellipse->pen().color(), QColor(20, 60, 130));
+  EXPECT_EQ(p1.Ellipse->parentItem(), item->Rect);
+  EXPECT_EQ(portIDs(p1.Ellipse), std::make_pair(std::string("d1"), std::string("p1")));
+  EXPECT_TRUE(p1.Ellipse->isVisible());  // until UpdatePortVisibility runs
+
+  item->UpdatePortLayout();
+  EXPECT_EQ(p1.Ellipse->pos(), QPointF(70, -6));
+  EXPECT_EQ(item->Ports.at("p2")->Ellipse->pos(), QPointF(-6, 17.5));
+  EXPECT_EQ(item->Ports.at("p3")->Ellipse->pos(), QPointF(-6, 35));
+  EXPECT_EQ(item->Ports.at("p4")->Ellipse->pos(), QPointF(-6, 52.5));
+  EXPECT_EQ(item->Ports.at("p3")->DisplayName(), "p3");
+  EXPECT_EQ(p1.DisplayName(), "Gi1");
+}
+
+TEST_F(ItemsTest, PortShowsWhileLinkedOrForcedAndNeverCountsBelowZero) {
+  auto item = Place(NewDeviceItem(*MakeDevice("d1", 0, 0, {{"p1", "Gi1"}})));
+  PortItem& port = *item->Ports.at("p1");
+  item->UpdatePortVisibility();
+  EXPECT_FALSE(port.Ellipse->isVisible());
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int count;
+    bool visible;
+  };
+  const Step steps[] = {
+      {"first link", [&] { port.AddLink(); }, 1, true},
+      {"second link", [&] { port.AddLink(); }, 2, true},
+      {"one link removed", [&] { port.RemoveLink(); }, 1, true},
+      {"both removed", [&] { port.RemoveLink(); }, 0, false},
+      {"removed once too often", [&] { port.RemoveLink(); }, 0, false},
+      {"forced",
+       [&] {
+         item->ForceShow = true;
+         item->UpdatePortVisibility();
+       },
+       0, true},
+      {"forced, linked and unlinked",
+       [&] {
+         port.AddLink();
+         port.RemoveLink();
+       },
+       0, false},
+      {"forced again on the next update", [&] { item->UpdatePortVisibility(); }, 0, true},
+      {"unforced",
+       [&] {
+         item->ForceShow = false;
+         item->UpdatePortVisibility();
+       },
+       0, false},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(port.LinkCount, step.count) << step.what;
+    EXPECT_EQ(port.Ellipse->isVisible(), step.visible) << step.what;
+  }
+}
+
+// --- stack items -------------------------------------------------------------------------
+
+std::vector<StackMember> ThreeMembers() {
+  // Listed out of order: bands follow PosIndex.
+  return {{"m3", "dev-c", 3, "", 2}, {"m1", "dev-a", 1, "", 0}, {"m2", "missing", 2, "", 1}};
+}
+
+RecordMap<Device> MemberDevices() {
+  RecordMap<Device> devices;
+  devices["dev-a"] =
+      MakeDevice("dev-a", 0, 0, {{"p1", "Te1/1", "top"}, {"p2", "Te1/2", "left"}}, "sw-a");
+  devices["dev-c"] = MakeDevice("dev-c", 0, 0, {}, "");
+  return devices;
+}
+
+TEST_F(ItemsTest, StackBandsStackDownFromTheTitle) {
+  auto stack = MakeStack("s1", "Core stack", ThreeMembers());
+  stack->PosX = 15;
+  stack->PosY = -25;
+  const RecordMap<Device> devices = MemberDevices();
+  auto item = Place(NewStackItem(*stack, &devices, DefaultDiagramSettings().StackLinkColors));
+
+  EXPECT_EQ(item->Rect->rect(), QRectF(0, 0, 220, 262));
+  EXPECT_EQ(item->Rect->pos(), QPointF(15, -25));
+  EXPECT_EQ(item->Rect->brush().color(), QColor(235, 235, 240));
+  EXPECT_EQ(item->Rect->pen().color(), QColor(80, 80, 90));
+  EXPECT_TRUE(item->Rect->flags() & QGraphicsItem::ItemIsMovable);
+  EXPECT_TRUE(item->Rect->flags() & QGraphicsItem::ItemSendsGeometryChanges);
+  EXPECT_EQ(item->Title->toPlainText(), "Core stack");
+  EXPECT_EQ(item->Title->pos(), QPointF(6, 4));
+
+  struct Band {
+    const char* member;
+    double top;
+    const char* label;
+    size_t ports;
+  };
+  const Band bands[] = {
+      {"m1", 24, "sw-a", 2}, {"m2", 106, "Member 2", 0}, {"m3", 188, "Member 3", 0}};
+  ASSERT_EQ(item->MemberRects.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const Band& b = bands[i];
+    EXPECT_EQ(item->MemberRects[i]->rect(), QRectF(6, b.top, 208, 70)) << b.member;
+    EXPECT_EQ(item->MemberRectsByID.at(b.member), item->MemberRects[i]) << b.member;
+    EXPECT_EQ(item->MemberRects[i]->brush().color(), QColor(250, 250, 252));
+    EXPECT_EQ(item->MemberLabels[i]->toPlainText().toStdString(), b.label) << b.member;
+    EXPECT_EQ(item->MemberLabels[i]->pos(), QPointF(10, b.top + 2)) << b.member;
+    EXPECT_EQ(item->MemberPorts.at(b.member).size(), b.ports) << b.member;
+  }
+
+  const StackPortItem& top = *item->MemberPorts.at("m1").at("p1");
+  EXPECT_EQ(top.Ellipse->rect(), QRectF(0, 0, 7, 7));
+  EXPECT_EQ(top.Ellipse->pos(), QPointF(110, 19));
+  EXPECT_EQ(item->MemberPorts.at("m1").at("p2")->Ellipse->pos(), QPointF(1, 59));
+  EXPECT_EQ(top.Ellipse->brush().color(), QColor(60, 140, 220));
+  EXPECT_EQ(itemType(top.Ellipse), "stackport");
+  EXPECT_EQ(itemID(top.Ellipse), "s1");
+  EXPECT_EQ(itemPortID(top.Ellipse), "p1");
+  EXPECT_EQ(itemMemberID(top.Ellipse), "m1");
+  EXPECT_EQ(top.DisplayName(), "Te1/1");
+  EXPECT_EQ(top.SideValue(), "top");
+}
+
+TEST_F(ItemsTest, MemberLabelsFallBackToTheMemberNumber) {
+  struct Case {
+    StackMember member;
+    const char* label;
+  };
+  const RecordMap<Device> devices = MemberDevices();
+  const Case cases[] = {{{"m", "dev-a", 4, "", 0}, "sw-a"},
+                        {{"m", "missing", 2, "", 0}, "Member 2"},
+                        {{"m", "dev-c", 7, "", 0}, "Member 7"},
+                        {{"m", "missing", 0, "", 0}, "Member"},
+                        {{"m", "missing", -1, "", 0}, "Member"}};
+  for (const Case& c : cases) {
+    auto item = Place(NewStackItem(*MakeStack("s", "", {c.member}), &devices, std::nullopt));
+    EXPECT_EQ(item->MemberLabels.at(0)->toPlainText().toStdString(), c.label);
+  }
+}
+
+TEST_F(ItemsTest, EmptyStackHasOnlyItsTitleAndAnchor) {
+  auto item = Place(NewStackItem(*MakeStack("s1", "Empty", {}), nullptr, std::nullopt));
+  EXPECT_EQ(item->Rect->rect(), QRectF(0, 0, 220, 28));
+  EXPECT_EQ(item->Rect->childItems().size(), 2);
+  EXPECT_TRUE(item->StackLinks.empty());
+
+  const StackPortItem& anchor = *item->AbstractPort;
+  EXPECT_EQ(anchor.Ellipse->rect(), QRectF(0, 0, 9, 9));
+  EXPECT_EQ(anchor.Ellipse->pos(), QPointF(206, 4));
+  EXPECT_EQ(anchor.Ellipse->brush().color(), QColor(120, 120, 120));
+  EXPECT_EQ(anchor.Ellipse->pen().color(), QColor(80, 80, 80));
+  EXPECT_EQ(itemType(anchor.Ellipse), "stack-abstract");
+  EXPECT_EQ(itemID(anchor.Ellipse), "s1");
+  EXPECT_EQ(anchor.DisplayName(), "Stack");
+  EXPECT_EQ(anchor.SideValue(), "right");
+  EXPECT_TRUE(anchor.MemberID.empty());
+  EXPECT_TRUE(anchor.PortID.empty());
+}
+
+TEST_F(ItemsTest, StackWithoutLinksIsDrawnAsADashedChainInMemberOrder) {
+  auto stack = MakeStack("s1", "", ThreeMembers());
+  const RecordMap<Device> devices = MemberDevices();
+  auto item = Place(NewStackItem(*stack, &devices, DefaultDiagramSettings().StackLinkColors));
+  ASSERT_EQ(item->StackLinks.size(), 2u);
+  const QPointF ends[] = {{208, 59}, {208, 141}, {208, 223}};
+  for (size_t i = 0; i < 2; ++i) {
+    const QPainterPath path = item->StackLinks[i]->path();
+    ASSERT_EQ(path.elementCount(), 2);
+    EXPECT_EQ(QPointF(path.elementAt(0)), ends[i]) << i;
+    EXPECT_EQ(QPointF(path.elementAt(1)), ends[i + 1]) << i;
+    const QPen pen = item->StackLinks[i]->pen();
+    EXPECT_EQ(pen.style(), Qt::DashLine);
+    EXPECT_EQ(pen.width(), 2);
+    EXPECT_EQ(pen.color(), QColor(0x77, 0x77, 0x77));
+    EXPECT_FALSE(item->StackLinks[i]->flags() & QGraphicsItem::ItemIsSelectable);
+  }
+  EXPECT_TRUE(item->StackLabels.empty());
+  EXPECT_FALSE(stack->Links.has_value());  // the chain is only drawn
+}
+
+TEST_F(ItemsTest, StackLinksJoinKnownMembersOnlyAndCarryTheirLabels) {
+  auto stack = MakeStack("s1", "", ThreeMembers());
+  stack->Links = std::vector<StackLink>{{"l1", "m1", "m3", "ring", "<i>40G</i>"},
+                                        {"l2", "m1", "ghost", "ring", "lost"},
+                                        {"l3", "m2", "m3", "mesh", ""}};
+  const RecordMap<Device> devices = MemberDevices();
+  auto item = Place(NewStackItem(*stack, &devices, DefaultDiagramSettings().StackLinkColors));
+  ASSERT_EQ(item->StackLinks.size(), 2u);
+  EXPECT_EQ(item->StackLinks[0]->pen().style(), Qt::SolidLine);
+  EXPECT_EQ(item->StackLinks[0]->pen().color(), QColor(0x46, 0x82, 0xb4));
+  EXPECT_EQ(item->StackLinks[1]->pen().style(), Qt::DotLine);
+  ASSERT_EQ(item->StackLabels.size(), 1u);
+  EXPECT_EQ(item->StackLabels[0]->toPlainText(), "<i>40G</i>");
+  EXPECT_EQ(item->StackLabels[0]->pos(), QPointF(198, 133));  // midpoint (208, 141) - (10, 8)
+  EXPECT_EQ(item->StackLabels[0]->defaultTextColor(), QColor(40, 40, 40));
+  // Links are drawn above the bands, the anchor above everything.
+  const QList<QGraphicsItem*> children = item->Rect->childItems();
+  EXPECT_GT(children.indexOf(item->StackLinks[0]), children.indexOf(item->MemberRects[2]));
+  EXPECT_EQ(children.last(), item->AbstractPort->Ellipse);
+}
+
+TEST(StackLinkPen, StyleByKindAndColourWithFallbacks) {
+  const StringMap withLine = {{"stack", "#010203"}, {"line", "112233"}};
+  const StringMap withoutLine = {{"stack", "#010203"}};
+  struct Case {
+    const char* name;
+    const char* kind;
+    Maybe<StringMap> colors;
+    Qt::PenStyle style;
+    int width;
+    QColor color;
+  };
+  const Case cases[] = {
+      {"stack", " Stack ", withLine, Qt::DashLine, 2, {1, 2, 3}},
+      {"ring falls back to line", "ring", withLine, Qt::SolidLine, 2, {17, 34, 51}},
+      {"mesh falls back to line", "mesh", withLine, Qt::DotLine, 2, {17, 34, 51}},
+      {"mesh without line", "mesh", withoutLine, Qt::DotLine, 2, {119, 119, 119}},
+      {"no map at all", "mesh", std::nullopt, Qt::DotLine, 2, {119, 119, 119}},
+      {"line", "line", withLine, Qt::DashLine, 1, {17, 34, 51}},
+      {"unknown kind", "daisy", withLine, Qt::DashLine, 1, {17, 34, 51}},
+  };
+  for (const Case& c : cases) {
+    const QPen pen = stackLinkPen(c.kind, c.colors);
+    EXPECT_EQ(pen.style(), c.style) << c.name;
+    EXPECT_EQ(pen.width(), c.width) << c.name;
+    EXPECT_EQ(pen.color(), c.color) << c.name;
+  }
+}
+
+TEST(ParseHexColorStack, NeverFailsButReadsWhatItCan) {
+  struct Case {
+    const char* text;
+    QColor color;
+  };
+  const Case cases[] = {
+      {"#112233", {17, 34, 51}},   {"  aAbBcC ", {170, 187, 204}}, {"zz2233", {0, 34, 51}},
+      {"#12345", {120, 120, 120}}, {"##112233", {120, 120, 120}},  {"", {120, 120, 120}},
+      {"+12233", {0, 34, 51}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseHexColorStack(c.text), c.color) << c.text;
+}
+
+// --- link items --------------------------------------------------------------------------
+
+TEST(LinkPen, DottedOnlyForLogicalLinksAndWidthTruncated) {
+  struct Case {
+    const char* kind;
+    double width;
+    Qt::PenStyle style;
+    int penWidth;
+  };
+  const Case cases[] = {{"copper", 2, Qt::SolidLine, 2},
+                        {" Logical ", 2, Qt::DotLine, 2},
+                        {"LOGICAL", 4.9, Qt::DotLine, 4},
+                        {"logical link", 2, Qt::SolidLine, 2}};
+  for (const Case& c : cases) {
+    const QPen pen = linkPenForKind(c.kind, QColor(1, 2, 3), c.width);
+    EXPECT_EQ(pen.style(), c.style) << c.kind;
+    EXPECT_EQ(pen.width(), c.penWidth) << c.kind;
+    EXPECT_EQ(pen.color(), QColor(1, 2, 3)) << c.kind;
+    EXPECT_FALSE(pen.isCosmetic()) << c.kind;
+  }
+}
+
+TEST(LabelColours, CopiesAreOpaqueAndMissingColoursHaveDefaults) {
+  EXPECT_FALSE(copyColor(std::nullopt));
+  EXPECT_EQ(copyColor(QColor(1, 2, 3, 4)), QColor(1, 2, 3));
+
+  QGraphicsScene scene;
+  auto item = NewLinkItem(*test::MakeLink("l1", "a", "p", "b", "q", "copper", "x"), nullptr,
+                          nullptr, QColor(9, 9, 9));
+  scene.addItem(item->Path);
+  item->updateLabelDefaultColor(QColor(5, 6, 7, 100));
+  EXPECT_EQ(item->labelDefaultColor, QColor(5, 6, 7));
+  EXPECT_EQ(item->Label->defaultTextColor(), QColor(5, 6, 7, 100));
+  item->updateLabelDefaultColor(std::nullopt);
+  EXPECT_EQ(item->Label->defaultTextColor(), QColor(20, 20, 20));
+
+  item->labelDefaultColor.reset();
+  item->resetLabelColor();
+  EXPECT_EQ(item->labelDefaultColor, QColor(20, 20, 20));
+  item->color.reset();
+  item->highlightLabel();
+  EXPECT_EQ(item->Label->defaultTextColor(), QColor(Qt::black));
+}
+
+TEST(LinkItemBuild, IsASelectableCurveBelowDevicesWithAnOptionalLabel) {
+  QGraphicsScene scene;
+  auto labelled = NewLinkItem(*test::MakeLink("l1", "a", "p", "b", "q", "copper", "<b>up</b>"),
+                              nullptr, nullptr, QColor(1, 2, 3));
+  auto bare = NewLinkItem(*test::MakeLink("l2", "a", "p", "b", "q", "logical"), nullptr, nullptr,
+                          QColor(1, 2, 3));
+  scene.addItem(labelled->Path);
+  scene.addItem(bare->Path);
+
+  EXPECT_EQ(labelled->ID, "l1");
+  EXPECT_EQ(labelled->Path->zValue(), -1);
+  EXPECT_TRUE(labelled->Path->flags() & QGraphicsItem::ItemIsSelectable);
+  EXPECT_FALSE(labelled->Path->flags() & QGraphicsItem::ItemIsMovable);
+  EXPECT_EQ(itemType(labelled->Path), "link");
+  EXPECT_EQ(itemID(labelled->Path), "l1");
+  EXPECT_EQ(labelled->Path->pen().width(), 2);
+  ASSERT_NE(labelled->Label, nullptr);
+  EXPECT_EQ(labelled->Label->parentItem(), labelled->Path);
+  EXPECT_EQ(labelled->Label->toPlainText(), "<b>up</b>");
+  EXPECT_EQ(labelled->Label->zValue(), 1);
+  EXPECT_EQ(labelled->Label->defaultTextColor(), QColor(20, 20, 20));
+  EXPECT_EQ(labelled->labelDefaultColor, QColor(20, 20, 20));
+  EXPECT_EQ(bare->Label, nullptr);
+  EXPECT_EQ(bare->Path->pen().style(), Qt::DotLine);
+}
+
+TEST(LinkItemSelection, ThickensAndPaintsTheLabelInTheLinkColour) {
+  QGraphicsScene scene;
+  auto item = NewLinkItem(*test::MakeLink("l1", "a", "p", "b", "q", " Logical ", "lbl"), nullptr,
+                          nullptr, QColor(200, 10, 10));
+  scene.addItem(item->Path);
+  item->updateLabelDefaultColor(QColor(0, 90, 0));
+
+  item->Path->setSelected(true);
+  EXPECT_EQ(item->Path->pen().width(), 4);
+  EXPECT_EQ(item->Path->pen().style(), Qt::DotLine);
+  EXPECT_EQ(item->Label->defaultTextColor(), QColor(200, 10, 10));
+  item->Path->setSelected(false);
+  EXPECT_EQ(item->Path->pen().width(), 2);
+  EXPECT_EQ(item->Label->defaultTextColor(), QColor(0, 90, 0));
+}
+
+TEST(LinkItemShape, CanBePickedUpThreeUnitsBesideTheLine) {
+  QGraphicsScene scene;
+  auto item = NewLinkItem(*test::MakeLink("l1", "a", "p", "b", "q"), nullptr, nullptr, Qt::red);
+  scene.addItem(item->Path);
+  QPainterPath line(QPointF(0, 0));
+  line.lineTo(200, 0);
+  item->Path->setPath(line);
+  EXPECT_TRUE(item->Path->shape().contains(QPointF(100, 2.9)));
+  EXPECT_FALSE(item->Path->shape().contains(QPointF(100, 3.5)));
+  EXPECT_TRUE(item->Path->boundingRect().contains(item->Path->shape().boundingRect()));
+  EXPECT_EQ(scene.items(QPointF(100, 2.9)).value(0), item->Path);
+}
+
+}  // namespace
+}  // namespace ws::canvas

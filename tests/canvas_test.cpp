@@ -1,0 +1,428 @@
+// The canvas and its scene on a real QGraphicsScene: building from a diagram, adding and
+// removing elements, routing, port channels, palette, undo and the change stamp.
+
+#include "canvas/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "canvas/item_tags.h"
+#include "canvas_fixtures.h"
+
+namespace ws::canvas {
+namespace {
+
+using test::MakeDevice;
+using test::MakeLink;
+using test::MakeStack;
+using test::Put;
+
+class CanvasTest : public testing::Test {
+ protected:
+  std::shared_ptr<Diagram> diagram = test::FreshDiagram();
+  std::unique_ptr<Canvas> canvas;
+  int changes = 0;
+
+  Scene& Build() {
+    canvas = New(diagram);
+    canvas->Scene->OnChanged = [this] { ++changes; };
+    return *canvas->Scene;
+  }
+  Scene& scene() { return *canvas->Scene; }
+
+  // Two devices side by side: d1's Gi1 on its right, d2's Gi1 on its left, same height.
+  void TwoDevicesFacing() {
+    Put(*diagram, MakeDevice("d1", 0, 0, {{"p1", "Gi1", "right"}, {"p2", "Gi2", "right"}}, "sw1"));
+    Put(*diagram, MakeDevice("d2", 300, 0, {{"q1", "Gi1", "left"}, {"q2", "", "left"}}, "sw2"));
+  }
+
+  // The same with one port each: d1's on its right at (138, 35), d2's on its left at (294, 35).
+  void OnePortEach() {
+    Put(*diagram, MakeDevice("d1", 0, 0, {{"p1", "Gi1", "right"}}, "sw1"));
+    Put(*diagram, MakeDevice("d2", 300, 0, {{"q1", "Gi1", "left"}}, "sw2"));
+  }
+
+  bool Shown(const std::string& linkID) { return scene().Links.at(linkID)->Path->isVisible(); }
+};
+
+QPointF Start(const LinkItem& link) { return link.Path->path().elementAt(0); }
+QPointF End(const LinkItem& link) { return link.Path->path().elementAt(3); }
+
+// --- building ------------------------------------------------------------------------------
+
+TEST_F(CanvasTest, EmptyDiagramGivesAnEmptySceneWithTheFixedRectangle) {
+  Scene& s = Build();
+  EXPECT_EQ(s.QScene->sceneRect(), QRectF(-2000, -2000, 4000, 4000));
+  EXPECT_TRUE(s.QScene->items().isEmpty());
+  EXPECT_EQ(s.Diagram, diagram);
+  EXPECT_EQ(canvas->Diagram, diagram);
+  EXPECT_EQ(canvas->UndoStack->Stack->count(), 0);
+
+  // Collections that were never created are no different.
+  auto bare = std::make_shared<Diagram>();
+  auto other = New(bare);
+  EXPECT_TRUE(other->Scene->QScene->items().isEmpty());
+}
+
+TEST_F(CanvasTest, EveryKindOfItemCarriesItsTags) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeLink("l1", "d1", "p1", "d2", "q1"));
+  Put(*diagram, std::make_shared<Text>(Text{"t1", "<b>note</b>", 5, 6}));
+  Put(*diagram, MakeDevice("m-dev", 0, 0, {{"mp", "Te1", "top"}}, "member"));
+  Put(*diagram, MakeStack("s1", "Stack", {{"m1", "m-dev", 1, "", 0}}));
+  Scene& s = Build();
+
+  struct Case {
+    const char* what;
+    const QGraphicsItem* item;
+    std::string type, id, port, member;
+  };
+  const StackItem& stack = *s.Stacks.at("s1");
+  const Case cases[] = {
+      {"device", s.Devices.at("d1")->Rect, "device", "d1", "", ""},
+      {"port", s.Devices.at("d2")->Ports.at("q1")->Ellipse, "port", "d2", "q1", ""},
+      {"link", s.Links.at("l1")->Path, "link", "l1", "", ""},
+      {"text", s.Texts.at("t1"), "text", "t1", "", ""},
+      {"stack", stack.Rect, "stack", "s1", "", ""},
+      {"stack port", stack.MemberPorts.at("m1").at("mp")->Ellipse, "stackport", "s1", "mp", "m1"},
+      {"stack anchor", stack.AbstractPort->Ellipse, "stack-abstract", "s1", "", ""},
+      {"untagged label", s.Devices.at("d1")->Label, "", "", "", ""},
+      {"no item", nullptr, "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(itemType(c.item), c.type) << c.what;
+    EXPECT_EQ(itemID(c.item), c.id) << c.what;
+    EXPECT_EQ(itemPortID(c.item), c.port) << c.what;
+    EXPECT_EQ(itemMemberID(c.item), c.member) << c.what;
+    EXPECT_EQ(portIDs(c.item), std::make_pair(c.id, c.port)) << c.what;
+  }
+  // Free texts show their text as typed and cannot be picked up or edited.
+  EXPECT_EQ(s.Texts.at("t1")->toPlainText(), "<b>note</b>");
+  EXPECT_EQ(s.Texts.at("t1")->pos(), QPointF(5, 6));
+  EXPECT_FALSE(s.Texts.at("t1")->flags() & QGraphicsItem::ItemIsSelectable);
+  EXPECT_FALSE(s.Texts.at("t1")->flags() & QGraphicsItem::ItemIsMovable);
+}
+
+TEST_F(CanvasTest, LinkToAPortTheDeviceLacksIsNotDrawnAndTheRestIsBuilt) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeLink("bad", "d1", "no-such-port", "d2", "q1"));
+  Put(*diagram, MakeLink("good", "d1", "p1", "d2", "q1"));
+  Put(*diagram, MakeLink("lost", "ghost", "p1", "d2", "q1"));
+  Scene& s = Build();
+  EXPECT_EQ(s.Devices.size(), 2u);
+  EXPECT_EQ(s.Links.size(), 1u);
+  EXPECT_TRUE(s.Links.contains("good"));
+  EXPECT_EQ(diagram->Links->size(), 3u);  // undrawn links stay in the diagram
+  EXPECT_EQ(s.Devices.at("d2")->Ports.at("q1")->LinkCount, 1);
+}
+
+TEST_F(CanvasTest, EmptyLinkLabelIsMadeFromBothEndsWhenFirstDrawn) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeDevice("m-dev", 0, 0, {{"mp", "Te1", "top"}}));
+  auto stack = MakeStack("s1", "Stack", {{"m1", "m-dev", 1, "", 0}});
+  stack->Ports = std::vector<StackPort>{{"mp", "Stack-Te1", "", "top", 0, "m1", false}};
+  Put(*diagram, stack);
+  Scene& s = Build();
+
+  auto toStack = MakeLink("l3", "d1", "p2", "", "");
+  toStack->StackB = StackEndpoint{"s1", "m1", "mp", false};
+  auto toAnchor = MakeLink("l4", "d1", "p1", "", "");
+  toAnchor->StackB = StackEndpoint{"s1", "", "", true};
+  struct Case {
+    const char* what;
+    std::shared_ptr<Link> link;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"named ports", MakeLink("l1", "d1", "p1", "d2", "q1"), "Gi1 -> Gi1"},
+      {"unnamed port uses its id", MakeLink("l2", "d2", "q2", "d1", "p2"), "q2 -> Gi2"},
+      {"stack port named in the stack record", toStack, "Gi2 -> Stack-Te1"},
+      {"anchor side has no text", toAnchor, ""},
+      {"given label is kept", MakeLink("l5", "d1", "p1", "d2", "q2", "copper", "uplink"), "uplink"},
+  };
+  for (const Case& c : cases) {
+    Put(*diagram, c.link);
+    ASSERT_NE(s.AddLink(c.link), nullptr) << c.what;
+    EXPECT_EQ(diagram->Links->at(c.link->ID)->Label, c.label) << c.what;
+    const QGraphicsTextItem* label = s.Links.at(c.link->ID)->Label;
+    EXPECT_EQ(label ? label->toPlainText().toStdString() : "", c.label) << c.what;
+  }
+}
+
+TEST_F(CanvasTest, EndpointsResolveToItemsAndLabelsComeFromTheRecords) {
+  TwoDevicesFacing();
+  auto nameless = std::make_shared<Port>();  // a port record without name or id
+  (*diagram->Devices->at("d2")->Ports)["bare"] = nameless;
+  Put(*diagram, MakeDevice("m-dev", 0, 0, {{"mp", "Te1", "top"}}));
+  auto stack = MakeStack("s1", "Stack", {{"m1", "m-dev", 1, "", 0}});
+  stack->Ports = std::vector<StackPort>{{"sp", "", "", "", 0, "", false}};
+  Put(*diagram, stack);
+  Scene& s = Build();
+  const StackItem& stackItem = *s.Stacks.at("s1");
+
+  using SE = std::optional<StackEndpoint>;
+  struct Case {
+    const char* what;
+    std::string device, port;
+    SE stack;
+    std::shared_ptr<LinkEndpoint> endpoint;
+    std::string label;
+  };
+  const Case cases[] = {
+      {"device port", "d1", "p1", {}, s.Devices.at("d1")->Ports.at("p1"), "Gi1"},
+      {"unnamed port", "d2", "q2", {}, s.Devices.at("d2")->Ports.at("q2"), "q2"},
+      {"port record without id", "d2", "bare", {}, s.Devices.at("d2")->Ports.at("bare"), "bare"},
+      {"missing port", "d1", "zz", {}, nullptr, "zz"},
+      {"missing device", "ghost", "p1", {}, nullptr, "p1"},
+      {"no device id", "", "p1", {}, nullptr, ""},
+      {"no port id", "d1", "", {}, nullptr, ""},
+      {"member port", "", "", SE{{"s1", "m1", "mp", false}},
+       stackItem.MemberPorts.at("m1").at("mp"), "mp"},
+      {"stack port record without name", "", "", SE{{"s1", "m1", "sp", false}}, nullptr, "sp"},
+      {"stack anchor", "d1", "p1", SE{{"s1", "", "", true}}, stackItem.AbstractPort, ""},
+      {"unknown stack", "d1", "p1", SE{{"s9", "m1", "mp", false}}, nullptr, "mp"},
+      {"unknown member", "", "", SE{{"s1", "m9", "mp", false}}, nullptr, "mp"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(s.resolveEndpoint(c.device, c.port, c.stack), c.endpoint) << c.what;
+    EXPECT_EQ(s.linkEndpointLabel(c.device, c.port, c.stack), c.label) << c.what;
+  }
+}
+
+TEST_F(CanvasTest, RemovingADeviceRemovesExactlyItsLinks) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeDevice("d3", 600, 0, {{"r1", "Gi1", "left"}}));
+  Put(*diagram, MakeDevice("m-dev", 0, 0, {{"mp", "Te1", "top"}}));
+  Put(*diagram, MakeStack("s1", "Stack", {{"m1", "m-dev", 1, "", 0}}));
+  Put(*diagram, MakeLink("d1-d2", "d1", "p1", "d2", "q1"));
+  Put(*diagram, MakeLink("d2-d1", "d2", "q2", "d1", "p2"));
+  auto toStack = MakeLink("d1-stack", "d1", "p1", "", "");
+  toStack->StackB = StackEndpoint{"s1", "m1", "mp", false};
+  Put(*diagram, toStack);
+  Put(*diagram, MakeLink("d2-d3", "d2", "q1", "d3", "r1"));
+  Scene& s = Build();
+  ASSERT_EQ(s.Links.size(), 4u);
+  QGraphicsRectItem* rect = s.Devices.at("d1")->Rect;
+
+  s.RemoveDevice("d1");
+  EXPECT_FALSE(s.Devices.contains("d1"));
+  EXPECT_FALSE(s.QScene->items().contains(rect));
+  EXPECT_EQ(s.Links.size(), 1u);
+  EXPECT_TRUE(s.Links.contains("d2-d3"));
+  EXPECT_EQ(diagram->Links->size(), 1u);
+  EXPECT_TRUE(diagram->Links->contains("d2-d3"));
+  EXPECT_TRUE(diagram->Devices->contains("d1"));  // the caller deletes the record
+  EXPECT_EQ(s.Devices.at("d2")->Ports.at("q1")->LinkCount, 1);
+  EXPECT_EQ(s.Devices.at("d2")->Ports.at("q2")->LinkCount, 0);
+  EXPECT_FALSE(s.Devices.at("d2")->Ports.at("q2")->Ellipse->isVisible());
+
+  s.RemoveDevice("d1");  // already gone: nothing happens
+  s.RemoveLink("no-such-link");
+  EXPECT_EQ(s.Links.size(), 1u);
+}
+
+TEST_F(CanvasTest, AddingAnIdTheSceneAlreadyShowsKeepsTheShownItem) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeLink("l1", "d1", "p1", "d2", "q1"));
+  Scene& s = Build();
+  const auto device = s.Devices.at("d1");
+  const auto link = s.Links.at("l1");
+  const qsizetype items = s.QScene->items().size();
+  EXPECT_EQ(s.AddDevice(*diagram->Devices->at("d1")), device);
+  EXPECT_EQ(s.AddLink(diagram->Links->at("l1")), link);
+  EXPECT_EQ(s.Devices.at("d1")->Ports.at("p1")->LinkCount, 1);
+  EXPECT_EQ(s.QScene->items().size(), items);
+}
+
+// --- colours ---------------------------------------------------------------------------------
+
+TEST_F(CanvasTest, LinkColourComesFromTheDiagramWithCopperAndAFixedBlueBehindIt) {
+  Scene& s = Build();
+  struct Case {
+    const char* what;
+    Maybe<StringMap> colors;
+    const char* kind;
+    QColor color;
+  };
+  const StringMap defaults = *DefaultDiagramSettings().LinkColors;
+  const Case cases[] = {
+      {"kind colour", defaults, "fiber", QColor(0x1f, 0x9d, 0x55)},
+      {"kind trimmed, any case", defaults, " Fiber ", QColor(0x1f, 0x9d, 0x55)},
+      {"unknown kind is copper", defaults, "wireless", QColor(0x32, 0x78, 0xc8)},
+      {"empty entry is copper", StringMap{{"copper", "#010203"}, {"fiber", ""}}, "fiber",
+       QColor(1, 2, 3)},
+      {"unreadable colour", StringMap{{"copper", "#0102zz"}}, "copper", QColor(50, 120, 200)},
+      {"no copper either", StringMap{{"fiber", "#010203"}}, "serial", QColor(50, 120, 200)},
+      {"no colour settings", std::nullopt, "fiber", QColor(50, 120, 200)},
+  };
+  for (const Case& c : cases) {
+    diagram->Settings.LinkColors = c.colors;
+    EXPECT_EQ(s.linkColor(c.kind), c.color) << c.what;
+  }
+}
+
+TEST_F(CanvasTest, DiagramWithoutColourSettingsDrawsEveryLinkInTheFixedBlue) {
+  TwoDevicesFacing();
+  diagram->Settings.LinkColors.reset();
+  Put(*diagram, MakeLink("l1", "d1", "p1", "d2", "q1", "fiber"));
+  Put(*diagram, MakeLink("l2", "d1", "p2", "d2", "q2", "logical"));
+  Scene& s = Build();
+  for (const auto& [id, link] : s.Links)
+    EXPECT_EQ(link->Path->pen().color(), QColor(50, 120, 200)) << id;
+}
+
+TEST(ParseHexColor, ReadsSixDigitsOrFails) {
+  struct Case {
+    const char* text;
+    std::optional<QColor> color;
+  };
+  const Case cases[] = {
+      {"#3278c8", QColor(0x32, 0x78, 0xc8)},
+      {" 3278C8\t", QColor(0x32, 0x78, 0xc8)},
+      {"#fff", std::nullopt},
+      {"##3278c8", std::nullopt},
+      {"#3278c8ff", std::nullopt},
+      {"#32 8c8", std::nullopt},
+      {"", std::nullopt},
+      {"#-1-2-3", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseHexColor(c.text), c.color) << c.text;
+}
+
+// --- link counting and routing ----------------------------------------------------------------
+
+TEST_F(CanvasTest, PortStaysShownUntilItsLastLinkGoesUnlessForced) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeLink("l1", "d1", "p1", "d2", "q1"));
+  Put(*diagram, MakeLink("l2", "d1", "p1", "d2", "q2"));
+  Scene& s = Build();
+  DeviceItem& d1 = *s.Devices.at("d1");
+  const PortItem& p1 = *d1.Ports.at("p1");
+  EXPECT_EQ(p1.LinkCount, 2);
+  EXPECT_TRUE(p1.Ellipse->isVisible());
+  EXPECT_FALSE(d1.Ports.at("p2")->Ellipse->isVisible());
+
+  s.RemoveLink("l1");
+  EXPECT_EQ(p1.LinkCount, 1);
+  EXPECT_TRUE(p1.Ellipse->isVisible());
+  s.RemoveLink("l2");
+  EXPECT_EQ(p1.LinkCount, 0);
+  EXPECT_FALSE(p1.Ellipse->isVisible());
+  d1.ForceShow = true;
+  d1.UpdatePortVisibility();
+  EXPECT_TRUE(p1.Ellipse->isVisible());
+  EXPECT_TRUE(d1.Ports.at("p2")->Ellipse->isVisible());
+}
+
+TEST_F(CanvasTest, LoneLinkLeavesSixtyOutAndCentresItsLabelTwoAbove) {
+  OnePortEach();
+  Put(*diagram, MakeLink("l1", "d1", "p1", "d2", "q1", "copper", "uplink"));
+  Scene& s = Build();
+  const LinkItem& link = *s.Links.at("l1");
+  // Port ellipses at (138, 35) and (294, 35); their centres are 4 further.
+  const QPainterPath path = link.Path->path();
+  ASSERT_EQ(path.elementCount(), 4);
+  EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(142, 39));
+  EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(202, 39));
+  EXPECT_EQ(QPointF(path.elementAt(2)), QPointF(238, 39));
+  EXPECT_EQ(QPointF(path.elementAt(3)), QPointF(298, 39));
+  EXPECT_EQ(link.Path->pos(), QPointF(0, 0));
+  const QRectF label = link.Label->mapRectToScene(link.Label->boundingRect());
+  EXPECT_NEAR(label.center().x(), 220, 1e-9);
+  EXPECT_NEAR(label.center().y(), 37, 1e-9);
+  EXPECT_TRUE(link.Label->isVisible());
+  EXPECT_FALSE(s.layoutGrid.empty());
+}
+
+TEST_F(CanvasTest, ParallelLinksShareOneGroupWhateverTheirDirection) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeLink("la", "d1", "p1", "d2", "q1", "copper", "a"));
+  Put(*diagram, MakeLink("lb", "d2", "q1", "d1", "p1", "copper", "b"));
+  Put(*diagram, MakeLink("other", "d1", "p2", "d2", "q2", "copper", ""));
+  Scene& s = Build();
+
+  // Sorted by id: "la" takes slot 0, "lb" slot 1 and runs the other way.
+  const std::vector<labelSlot> pair = computeLabelSlots(2);
+  const QPointF pa = s.Devices.at("d1")->Ports.at("p1")->Ellipse->scenePos() + QPointF(4, 4);
+  const QPointF qa = s.Devices.at("d2")->Ports.at("q1")->Ellipse->scenePos() + QPointF(4, 4);
+  const LinkCurve a = routeCurve(pa, "right", qa, "left", pair[0]);
+  const LinkCurve b = routeCurve(qa, "left", pa, "right", pair[1]);
+  EXPECT_EQ(Start(*s.Links.at("la")), a.Start);
+  EXPECT_EQ(End(*s.Links.at("la")), a.End);
+  EXPECT_EQ(Start(*s.Links.at("lb")), b.Start);
+  EXPECT_EQ(End(*s.Links.at("lb")), b.End);
+  // Pushed 33 one way and 43 the other along the normal of each link's own direction.
+  EXPECT_NEAR(a.Start.y() - pa.y(), -33, 1e-9);
+  EXPECT_NEAR(b.Start.y() - qa.y(), -43, 1e-9);
+  // A link alone between its ports is not pushed.
+  const QPointF otherP = s.Devices.at("d1")->Ports.at("p2")->Ellipse->scenePos() + QPointF(4, 4);
+  EXPECT_EQ(Start(*s.Links.at("other")), otherP);
+}
+
+TEST_F(CanvasTest, LinkWhoseRecordIsGoneIsRoutedAlone) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeLink("la", "d1", "p1", "d2", "q1"));
+  Put(*diagram, MakeLink("lb", "d1", "p1", "d2", "q1"));
+  Scene& s = Build();
+  ASSERT_NE(Start(*s.Links.at("la")), Start(*s.Links.at("lb")));
+  diagram->Links->erase("lb");
+  s.RefreshLinks();
+  // Both now form groups of one: neither is pushed aside.
+  const QPointF p = s.Devices.at("d1")->Ports.at("p1")->Ellipse->scenePos() + QPointF(4, 4);
+  EXPECT_EQ(Start(*s.Links.at("la")), p);
+  EXPECT_EQ(Start(*s.Links.at("lb")), p);
+}
+
+TEST_F(CanvasTest, MovingADeviceReroutesItsLinks) {
+  OnePortEach();
+  Put(*diagram, MakeLink("l1", "d1", "p1", "d2", "q1"));
+  Scene& s = Build();
+  s.Devices.at("d2")->Rect->setPos(400, 100);
+  EXPECT_EQ(End(*s.Links.at("l1")), QPointF(398, 139));
+  EXPECT_EQ(diagram->Devices->at("d2")->PosX, 300);  // the move command writes records
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(CanvasTest, BuildingAtOnceRoutesExactlyAsAddingLinksOneByOne) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeDevice("d3", 100, 250, {{"r1", "Gi1", "top"}, {"r2", "Gi2", "bottom"}}));
+  const char* const links[][5] = {{"l1", "d1", "p1", "d2", "q1"}, {"l2", "d2", "q1", "d1", "p1"},
+                                  {"l3", "d1", "p1", "d2", "q1"}, {"l4", "d3", "r1", "d1", "p2"},
+                                  {"l5", "d2", "q2", "d3", "r1"}, {"l6", "d3", "r2", "d2", "q2"},
+                                  {"l7", "d3", "r1", "d1", "p2"}};
+  for (const auto& l : links) Put(*diagram, MakeLink(l[0], l[1], l[2], l[3], l[4]));
+  Scene& built = Build();
+
+  auto oneByOne = NewScene(diagram);
+  for (const auto& [id, device] : *diagram->Devices) oneByOne->AddDevice(*device);
+  for (const auto& [id, link] : *diagram->Links) ASSERT_NE(oneByOne->AddLink(link), nullptr);
+
+  ASSERT_EQ(built.Links.size(), 7u);
+  for (const auto& [id, link] : built.Links) {
+    const LinkItem& other = *oneByOne->Links.at(id);
+    EXPECT_EQ(link->Path->path(), other.Path->path()) << id;
+    ASSERT_NE(link->Label, nullptr) << id;
+    EXPECT_EQ(link->Label->pos(), other.Label->pos()) << id;
+    EXPECT_EQ(link->Label->toPlainText(), other.Label->toPlainText()) << id;
+  }
+  EXPECT_EQ(built.layoutGrid, oneByOne->layoutGrid);
+}
+
+TEST_F(CanvasTest, ItemsAreMovableOnlyWhenAskedExceptTextsLinksAndPorts) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeStack("s1", "Stack", {}));
+  Put(*diagram, MakeLink("l1", "d1", "p1", "d2", "q1"));
+  Scene& s = Build();
+  const QGraphicsItem* movable[] = {s.Devices.at("d1")->Rect, s.Devices.at("d2")->Rect,
+                                    s.Stacks.at("s1")->Rect};
+  for (bool on : {false, true}) {
+    s.SetItemsMovable(on);
+    for (const QGraphicsItem* item : movable)
+      EXPECT_EQ(bool(item->flags() & QGraphicsItem::ItemIsMovable), on) << itemID(item);
+    EXPECT_FALSE(s.Links.at("l1")->Path->flags() & QGraphicsItem::ItemIsMovable);
+  }
+}
+
+}  // namespace
+}  // namespace ws::canvas

@@ -1,0 +1,368 @@
+// The main window, built for real (offscreen) with a template store in a temporary home.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QUndoStack>
+#include <filesystem>
+
+#include "canvas/item_tags.h"
+#include "canvas/view.h"
+#include "canvas_fixtures.h"
+#include "doc/document.h"
+#include "test_support.h"
+#include "ui/main_window.h"
+#include "ui/template_dock.h"
+#include "ui/window_state.h"
+
+namespace ws::ui {
+namespace {
+
+using ws::test::MakeDevice;
+using ws::test::MakeLink;
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() + "/config").c_str(), 1);
+    auto store = templates::OpenSQLite(home.path() + "/config/Wirescape/templates.db");
+    ASSERT_TRUE(store);
+    ASSERT_TRUE((*store)->EnsureDefaults());
+    auto built = NewMainWindow(*store, "0.1.0");
+    ASSERT_TRUE(built) << built.error().text();
+    w = std::move(*built);
+    w->prompts.SaveFile = [this](QWidget*, const QString&, const QString&) {
+      return QString::fromStdString(saveAnswer);
+    };
+    w->prompts.OpenFile = [this](QWidget*, const QString&, const QString&) {
+      return QString::fromStdString(openAnswer);
+    };
+    w->prompts.Question = [this](QWidget*, const QString& title, const QString&) {
+      questions.push_back(title.toStdString());
+      return questionAnswer;
+    };
+    w->prompts.Warning = [this](QWidget*, const QString& title, const QString& text) {
+      warnings.push_back(title.toStdString() + ": " + text.toStdString());
+    };
+    QCoreApplication::processEvents();  // the window-state restore of the first turn
+  }
+
+  std::string title() const { return w->Window->windowTitle().toStdString(); }
+  Diagram& diagram() { return *w->Canvas->Diagram; }
+  canvas::Scene& scene() { return *w->Canvas->Scene; }
+  canvas::View& view() { return *w->Canvas->View; }
+
+  // One undoable change on the canvas.
+  void addDevice(const std::string& id, double x = 0, double y = 0,
+                 const std::string& hostname = "") {
+    w->Canvas->AddDevice(MakeDevice(id, x, y, {{"p1", "Gi1", "right", 1}, {"p2", "", "left", 2}},
+                                    hostname));
+  }
+
+  std::vector<std::string> actionTexts(QWidget* holder) {
+    std::vector<std::string> out;
+    for (QAction* a : holder->actions()) {
+      out.push_back(a->isSeparator() ? "---" : a->text().toStdString());
+    }
+    return out;
+  }
+
+  test::TempDir home;
+  std::unique_ptr<MainWindow> w;
+  std::string saveAnswer, openAnswer;
+  QMessageBox::StandardButton questionAnswer = QMessageBox::No;
+  std::vector<std::string> questions, warnings;
+};
+
+TEST_F(MainWindowTest, TitleFollowsPathAndChanges) {
+  EXPECT_EQ(title(), "Wirescape - Untitled");
+  addDevice("d1");
+  EXPECT_EQ(title(), "Wirescape - Untitled *");
+  EXPECT_TRUE(w->Dirty);
+}
+
+TEST_F(MainWindowTest, SaveAddsTheExtensionRetitlesAndHeadsTheRecentList) {
+  addDevice("d1");
+  saveAnswer = home.file("office");
+  ASSERT_TRUE(w->saveDocument(false));
+  EXPECT_TRUE(std::filesystem::exists(home.file("office.topox")));
+  EXPECT_EQ(title(), "Wirescape - office.topox");
+  ASSERT_FALSE(w->RecentFiles.empty());
+  EXPECT_EQ(w->RecentFiles.front(), home.file("office.topox"));
+  EXPECT_EQ(w->RecentMenu->actions().front()->text(), "office.topox");
+
+  saveAnswer = home.file("plan.json");
+  ASSERT_TRUE(w->saveDocument(true));
+  EXPECT_TRUE(std::filesystem::exists(home.file("plan.json")));
+  EXPECT_EQ(title(), "Wirescape - plan.json");
+  EXPECT_EQ(w->RecentFiles.size(), 2u);
+
+  // Undo after a save: the document is changed again.
+  w->Canvas->UndoStack->Stack->undo();
+  EXPECT_TRUE(w->Dirty);
+  EXPECT_EQ(title(), "Wirescape - plan.json *");
+
+  // Cancelling the dialog of "Save As" changes nothing.
+  saveAnswer.clear();
+  EXPECT_TRUE(w->saveDocument(true));
+  EXPECT_EQ(w->CurrentPath, home.file("plan.json"));
+}
+
+TEST_F(MainWindowTest, FailedOpenKeepsTheDiagramAndTitle) {
+  addDevice("d1");
+  const auto before = w->Canvas->Diagram;
+  test::WriteFile(home.file("junk.topox"), "not an archive");
+  openAnswer = home.file("junk.topox");
+  EXPECT_FALSE(w->openDocument());
+  EXPECT_EQ(w->Canvas->Diagram, before);
+  EXPECT_EQ(title(), "Wirescape - Untitled *");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "Open Failed: Not a zip archive");
+  EXPECT_EQ(questions, (std::vector<std::string>{"Unsaved Changes"}));
+}
+
+TEST_F(MainWindowTest, SavingUnderTheEditToolSwitchesToBrowse) {
+  w->EditModeAction->trigger();
+  EXPECT_EQ(w->StatusTool->text(), "Tool: Edit");
+  saveAnswer = home.file("a.topox");
+  ASSERT_TRUE(w->saveDocument(false));
+  EXPECT_EQ(view().Tool, canvas::ToolBrowse);
+  EXPECT_EQ(w->StatusTool->text(), "Tool: Browse");
+  EXPECT_FALSE(w->EditModeAction->isChecked());
+}
+
+TEST_F(MainWindowTest, ZoomAndCentreAreSavedAndRestored) {
+  addDevice("d1", 300, 200);
+  w->zoomBy(1.1);
+  w->zoomBy(1.1);
+  view().centerOn(300, 200);
+  const QPointF centre = view().mapToScene(view().viewport()->rect().center());
+  saveAnswer = home.file("zoom.topox");
+  ASSERT_TRUE(w->saveDocument(false));
+  EXPECT_NEAR(diagram().View.Zoom, 1.21, 1e-9);
+
+  ASSERT_TRUE(w->newDiagram());
+  EXPECT_NEAR(view().transform().m11(), 1.0, 1e-9);
+  ASSERT_TRUE(w->openDocumentPath(home.file("zoom.topox")));
+  EXPECT_NEAR(view().transform().m11(), 1.21, 1e-9);
+  const QPointF back = view().mapToScene(view().viewport()->rect().center());
+  EXPECT_NEAR(back.x(), centre.x(), 1.0);
+  EXPECT_NEAR(back.y(), centre.y(), 1.0);
+  EXPECT_EQ(w->StatusZoom->text(), "Zoom: 121%");
+}
+
+TEST_F(MainWindowTest, ZoomLabelFollowsEveryZoomChange) {
+  EXPECT_EQ(w->StatusZoom->text(), "Zoom: 100%");
+  w->zoomBy(1.1);
+  EXPECT_EQ(w->StatusZoom->text(), "Zoom: 110%");
+  w->zoomBy(0.9);
+  EXPECT_EQ(w->StatusZoom->text(), "Zoom: 99%");
+  view().zoomToPoint(QPoint(10, 10), 2.0);
+  EXPECT_EQ(w->StatusZoom->text(), "Zoom: 198%");
+}
+
+TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
+  std::vector<std::string> menus;
+  for (QAction* a : w->Window->menuBar()->actions()) menus.push_back(a->text().toStdString());
+  EXPECT_EQ(menus, (std::vector<std::string>{"File", "Edit", "View", "Diagram", "Templates",
+                                             "Monitoring", "Tools", "Help"}));
+  const auto menu = [&](int i) { return w->Window->menuBar()->actions()[i]->menu(); };
+  EXPECT_EQ(actionTexts(menu(0)), (std::vector<std::string>{"New", "Open", "Save", "Save As",
+                                                            "Recent Files", "---", "Export PNG",
+                                                            "Export PDF"}));
+  EXPECT_EQ(actionTexts(menu(1)), (std::vector<std::string>{"Undo", "Redo"}));
+  EXPECT_EQ(actionTexts(menu(2)), (std::vector<std::string>{"Zoom In", "Zoom Out", "Fit", "---",
+                                                            "Show Legend", "Show Inspector"}));
+  EXPECT_EQ(actionTexts(menu(3)),
+            (std::vector<std::string>{"Stacking Support", "Project Settings", "Port Channels"}));
+  EXPECT_EQ(actionTexts(menu(4)),
+            (std::vector<std::string>{"Import Templates", "Import Template Folder",
+                                      "Export Templates", "---", "Template Editor"}));
+  for (int i = 5; i < 8; ++i) EXPECT_TRUE(menu(i)->actions().isEmpty());
+  EXPECT_TRUE(menu(2)->actions()[4]->isCheckable());
+  EXPECT_TRUE(menu(2)->actions()[4]->isChecked());
+
+  std::vector<std::string> bar = actionTexts(w->Toolbar);
+  bar[4] = bar[5] = "?";  // the undo and redo texts come from the stack
+  EXPECT_EQ(bar, (std::vector<std::string>{"New", "Open", "Save", "---", "?", "?", "---",
+                                           "Zoom In", "Zoom Out", "Fit", "---", "Pan",
+                                           "Edit mode"}));
+  EXPECT_EQ(w->Toolbar->objectName(), "MainToolbar");
+  EXPECT_FALSE(w->UndoAction->isEnabled());
+  addDevice("d1");
+  EXPECT_TRUE(w->UndoAction->isEnabled());
+  EXPECT_EQ(w->UndoAction->text(), "Undo Add Device");
+}
+
+TEST_F(MainWindowTest, ToolTexts) {
+  EXPECT_EQ(w->StatusTool->text(), "Tool: Select");
+  w->EditModeAction->trigger();
+  EXPECT_EQ(w->StatusTool->text(), "Tool: Edit");
+  EXPECT_EQ(w->EditModeAction->text(), "Exit edit mode");
+  w->EditModeAction->trigger();
+  EXPECT_EQ(w->StatusTool->text(), "Tool: Browse");
+  EXPECT_EQ(w->EditModeAction->text(), "Edit mode");
+  w->EditModeAction->trigger();
+  w->Toolbar->actions()[11]->trigger();  // "Pan"
+  EXPECT_EQ(w->StatusTool->text(), "Tool: Pan");
+  EXPECT_FALSE(w->EditModeAction->isChecked());
+  EXPECT_EQ(view().Tool, canvas::ToolPan);
+  w->setTool(canvas::ToolText);
+  EXPECT_EQ(w->StatusTool->text(), "Tool: Text");
+}
+
+QString inspectorText(MainWindow& w) {
+  if (auto* label = qobject_cast<QLabel*>(w.InspectorDock->widget())) return label->text();
+  return "<form>";
+}
+
+TEST_F(MainWindowTest, InspectorFollowsTheSelection) {
+  addDevice("d1", 0, 0);
+  addDevice("d2", 300, 0);
+  addDevice("d3", 600, 0);
+  EXPECT_EQ(inspectorText(*w), "Select a device or link to edit properties.");
+  for (const char* id : {"d1", "d2", "d3"}) scene().Devices.at(id)->Rect->setSelected(true);
+  EXPECT_EQ(scene().QScene->selectedItems().size(), 1);
+  EXPECT_EQ(inspectorText(*w), "<form>");
+
+  w->setTool(canvas::ToolEdit);
+  for (const char* id : {"d1", "d2", "d3"}) scene().Devices.at(id)->Rect->setSelected(true);
+  EXPECT_EQ(scene().QScene->selectedItems().size(), 3);
+  EXPECT_EQ(inspectorText(*w), "Multiple items selected.");
+  scene().QScene->clearSelection();
+  EXPECT_EQ(inspectorText(*w), "Select a device or link to edit properties.");
+}
+
+TEST_F(MainWindowTest, EndpointTextsAndTheirWrapping) {
+  Diagram& d = diagram();
+  Ensure(d.Devices)["a"] = MakeDevice("a", 0, 0, {{"p1", "Gi1"}}, "sw1");
+  Ensure(d.Devices)["b"] = MakeDevice("b", 0, 0, {{"p2", ""}}, "");
+  auto link = MakeLink("l", "a", "p1", "b", "p2", "fiber");
+  EXPECT_EQ(w->linkEndpointsLabel(*link), "sw1:Gi1 -> p2");
+  EXPECT_EQ(wrapEndpointLabel(w->linkEndpointsLabel(*link)), "sw1:Gi1\n-> p2");
+  EXPECT_EQ(w->linkEndpointsLabel(*MakeLink("m", "a", "p1", "gone", "x9")), "sw1:Gi1 -> x9");
+  EXPECT_EQ(w->linkEndpointsLabel(*MakeLink("n", "a", "p1", "", "")), "");
+
+  auto stack = std::make_shared<Stack>();
+  stack->ID = "s";
+  stack->Name = "  ";
+  Ensure(d.Stacks)["s"] = stack;
+  EXPECT_EQ(w->endpointLabel("", "", StackEndpoint{"s", "", "", true}), "Stack");
+  stack->Vendor = "Cisco";
+  stack->Model = "C9300";
+  EXPECT_EQ(w->endpointLabel("", "", StackEndpoint{"s", "", "", true}), "Cisco C9300");
+  stack->Members = std::vector<StackMember>{{"m1", "a", 1, "", 0}};
+  EXPECT_EQ(w->endpointLabel("", "", StackEndpoint{"s", "m1", "p1", false}), "sw1:Gi1");
+  EXPECT_EQ(w->endpointLabel("", "", StackEndpoint{"s", "zz", "p7", false}), "p7");
+
+  const std::pair<const char*, const char*> wraps[] = {
+      {"", ""}, {"abc", "abc"}, {" a -> b", " a -> b"}, {"a -> ", "a\n-> "},
+      {"my host:Gi1 -> b", "my\nhost:Gi1 -> b"}, {"a   -> b", "a\n-> b"}, {"x ", "x "}};
+  for (auto [in, out] : wraps) EXPECT_EQ(wrapEndpointLabel(in), out) << in;
+  EXPECT_EQ(joinHostPort(" h ", " p "), "h:p");
+  EXPECT_EQ(joinHostPort("", "p"), "p");
+  EXPECT_EQ(joinHostPort("h", " "), "h");
+}
+
+TEST_F(MainWindowTest, InspectorEditsAreTrimmedAndRecordedOnce) {
+  addDevice("d1", 0, 0, "old");
+  scene().Devices.at("d1")->Rect->setSelected(true);
+  auto* form = w->InspectorDock->widget();
+  auto fields = form->findChildren<QLineEdit*>();
+  ASSERT_EQ(fields.size(), 2);
+  QUndoStack& history = *w->Canvas->UndoStack->Stack;
+  const int before = history.count();
+  fields[0]->setText("core-1 ");
+  emit fields[0]->editingFinished();
+  emit fields[0]->editingFinished();
+  EXPECT_EQ(history.count(), before + 1);
+  EXPECT_EQ(history.undoText(), "Edit Hostname");
+  EXPECT_EQ(diagram().Devices->at("d1")->Hostname, "core-1");
+  EXPECT_EQ(scene().Devices.at("d1")->Label->toPlainText(), "core-1");
+
+  fields[1]->setText("10.0.0.1");
+  emit fields[1]->editingFinished();
+  EXPECT_EQ(history.undoText(), "Edit Management IP");
+  history.undo();
+  EXPECT_EQ(diagram().Devices->at("d1")->ManagementIP, "");
+  history.undo();
+  EXPECT_EQ(diagram().Devices->at("d1")->Hostname, "old");
+  EXPECT_EQ(scene().Devices.at("d1")->Label->toPlainText(), "old");
+}
+
+TEST_F(MainWindowTest, UnsavedChangesAreAskedAboutBeforeNewOpenAndRecentFiles) {
+  addDevice("d1");
+  const auto before = w->Canvas->Diagram;
+  // Yes, then cancelling the save dialog, cancels the "New": nothing is lost.
+  questionAnswer = QMessageBox::Yes;
+  saveAnswer.clear();
+  ASSERT_TRUE(w->newDiagram());
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(w->Canvas->Diagram, before);
+  EXPECT_TRUE(w->Dirty);
+
+  // The same for closing the window.
+  EXPECT_FALSE(w->Window->close());
+  EXPECT_TRUE(w->Window->isVisible());
+
+  // Cancel keeps everything; No goes on and discards.
+  questionAnswer = QMessageBox::Cancel;
+  ASSERT_TRUE(w->newDiagram());
+  EXPECT_EQ(w->Canvas->Diagram, before);
+  questionAnswer = QMessageBox::No;
+  ASSERT_TRUE(w->newDiagram());
+  EXPECT_NE(w->Canvas->Diagram, before);
+  EXPECT_FALSE(w->Dirty);
+
+  // A recent file asks too.
+  saveAnswer = home.file("r.topox");
+  ASSERT_TRUE(w->saveDocument(false));
+  addDevice("d2");
+  questions.clear();
+  questionAnswer = QMessageBox::Cancel;
+  w->RecentMenu->actions().front()->trigger();
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(w->Dirty);
+}
+
+TEST_F(MainWindowTest, LegendFollowsTheDiagramOnScreen) {
+  auto findSwatchStyles = [&] {
+    QStringList styles;
+    for (QLabel* l : w->LegendDock->widget()->findChildren<QLabel*>()) {
+      if (!l->styleSheet().isEmpty()) styles << l->styleSheet();
+    }
+    return styles.join("|");
+  };
+  const QString defaults = findSwatchStyles();
+  auto other = NewDiagram("other");
+  (*other->Settings.LinkColors)["copper"] = "#ff0000";
+  auto doc = NewDocument(other, "t");
+  ASSERT_TRUE(Save(home.file("red.topox"), doc.get()));
+  ASSERT_TRUE(w->openDocumentPath(home.file("red.topox")));
+  EXPECT_NE(findSwatchStyles(), defaults);
+  EXPECT_TRUE(findSwatchStyles().contains("#ff0000", Qt::CaseInsensitive));
+}
+
+TEST_F(MainWindowTest, DocksAndTheirToggles) {
+  EXPECT_EQ(w->TemplateDock->Dock->objectName(), "TemplatesDock");
+  EXPECT_EQ(w->InspectorDock->objectName(), "InspectorDock");
+  EXPECT_EQ(w->LegendDock->objectName(), "LegendDock");
+  EXPECT_EQ(w->Window->dockWidgetArea(w->TemplateDock->Dock), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(w->Window->dockWidgetArea(w->LegendDock), Qt::RightDockWidgetArea);
+  w->LegendToggle->trigger();
+  EXPECT_FALSE(w->LegendDock->isVisible());
+  EXPECT_FALSE(qsettings()->value("ui/legend_visible", true).toBool());
+  w->LegendDock->show();
+  EXPECT_TRUE(w->LegendToggle->isChecked());
+}
+
+}  // namespace
+}  // namespace ws::ui

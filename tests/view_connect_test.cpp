@@ -1,0 +1,447 @@
+// Drawing links with the edit tool, and the port-channel hover, driven through a real view.
+
+#include <QPen>
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "view_harness.h"
+
+namespace ws::canvas::test {
+namespace {
+
+using ws::test::MakeDevice;
+using ws::test::MakeLink;
+using ws::test::MakeStack;
+using ws::test::Put;
+
+class Connect : public ViewHarness {
+ protected:
+  void SetUp() override {
+    Put(*diagram, MakeDevice("d1", -300, -100, {{"k1", "Gi1"}, {"k3", "Gi3", "bottom"}}));
+    Put(*diagram, MakeDevice("d2", 100, -100, {{"k2", "Gi2", "left"}}));
+  }
+  void SetKind(const std::string& device, const std::string& port, const std::string& kind) {
+    diagram->Devices->at(device)->Ports->at(port)->Kind = kind;
+  }
+  // The one link that is not among the given ids.
+  std::shared_ptr<Link> NewLink(const std::vector<std::string>& before = {}) {
+    std::shared_ptr<Link> found;
+    for (const auto& [id, link] : *diagram->Links) {
+      if (std::find(before.begin(), before.end(), id) != before.end()) continue;
+      EXPECT_FALSE(found) << "more than one new link";
+      found = link;
+    }
+    return found;
+  }
+};
+
+TEST_F(Connect, PortToPortMakesOneCopperLink) {
+  View& v = Show(ToolEdit);
+  DrawLink("d1", "k1", "d2", "k2");
+
+  ASSERT_TRUE(diagram->Links);
+  ASSERT_EQ(diagram->Links->size(), 1u);
+  const std::shared_ptr<Link> link = NewLink();
+  EXPECT_EQ(link->ID.size(), 32u);
+  EXPECT_EQ(link->PortA.DeviceID, "d1");
+  EXPECT_EQ(link->PortA.PortID, "k1");
+  EXPECT_EQ(link->PortB.DeviceID, "d2");
+  EXPECT_EQ(link->PortB.PortID, "k2");
+  EXPECT_EQ(link->Kind, "copper");
+  EXPECT_EQ(link->Label, "Gi1 -> Gi2");
+  EXPECT_FALSE(link->StackA);
+  EXPECT_FALSE(link->StackB);
+  EXPECT_TRUE(link->BendPoints.empty());
+  ASSERT_EQ(history().count(), 1);
+  EXPECT_EQ(history().text(0), "Add Link");
+  EXPECT_TRUE(scene().Links.contains(link->ID));
+
+  // The drawing is over; the target's ports stay in view, the press device's do not.
+  EXPECT_FALSE(v.connectEndpoint);
+  EXPECT_EQ(v.previewPath, nullptr);
+  EXPECT_EQ(v.activeDevice, "d2");
+  EXPECT_TRUE(scene().Devices.at("d2")->ForceShow);
+  EXPECT_FALSE(scene().Devices.at("d1")->ForceShow);
+  EXPECT_FALSE(PortShown("d1", "k3"));
+}
+
+TEST_F(Connect, AddLinkUndoesAndRedoes) {
+  Show(ToolEdit);
+  DrawLink("d1", "k1", "d2", "k2");
+  const std::shared_ptr<Link> link = NewLink();
+  ASSERT_TRUE(link);
+
+  history().undo();
+  EXPECT_TRUE(diagram->Links->empty());
+  EXPECT_TRUE(scene().Links.empty());
+  EXPECT_FALSE(PortShown("d1", "k1"));
+
+  history().redo();
+  ASSERT_TRUE(diagram->Links->contains(link->ID));
+  EXPECT_EQ(diagram->Links->at(link->ID), link);
+  ASSERT_TRUE(scene().Links.contains(link->ID));
+  EXPECT_TRUE(PortShown("d1", "k1"));
+}
+
+TEST_F(Connect, PortChannelKindsMakeTheLinkLogical) {
+  struct Case {
+    std::string kindA;
+    std::string kindB;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"", "", "copper"},
+      {"", " Port-Channel ", "logical"},
+      {"LAG", "", "logical"},
+      {"ethernet", "\tPortChannel\n", "logical"},
+      {"Logical", "fiber", "logical"},
+      {"port channel", "fiber", "copper"},
+      {"lacp", "", "copper"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kindA + "|" + c.kindB);
+    diagram = ws::test::FreshDiagram();
+    SetUp();
+    SetKind("d1", "k1", c.kindA);
+    SetKind("d2", "k2", c.kindB);
+    Show(ToolEdit);
+    DrawLink("d1", "k1", "d2", "k2");
+    const std::shared_ptr<Link> link = NewLink();
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->Kind, c.expected);
+  }
+}
+
+TEST(IsLogicalPortKind, KnowsTheChannelKinds) {
+  for (const char* kind : {"lag", "LAG", " logical ", "portchannel", "Port-Channel"})
+    EXPECT_TRUE(isLogicalPortKind(kind)) << kind;
+  for (const char* kind : {"", "copper", "port channel", "port_channel", "lags", "logical-x"})
+    EXPECT_FALSE(isLogicalPortKind(kind)) << kind;
+}
+
+TEST_F(Connect, ReleaseOnThePressPortLinksThePortToItself) {
+  Show(ToolEdit);
+  Click(BodyPoint("d1"));
+  Press(PortPoint("d1", "k1"));
+  MoveWithButton(PortPoint("d1", "k1") + QPoint(30, 0));
+  MoveWithButton(PortPoint("d1", "k1"));
+  Release(PortPoint("d1", "k1"));
+  const std::shared_ptr<Link> link = NewLink();
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->PortA.DeviceID, "d1");
+  EXPECT_EQ(link->PortA.PortID, "k1");
+  EXPECT_EQ(link->PortB.DeviceID, "d1");
+  EXPECT_EQ(link->PortB.PortID, "k1");
+  EXPECT_EQ(link->Label, "Gi1 -> Gi1");
+}
+
+TEST_F(Connect, ReleaseAwayFromAnAnchorMakesNoLinkAndKeepsThePressDevicesPorts) {
+  auto text = std::make_shared<Text>();
+  text->ID = "t1";
+  text->Text = "Rack 4";
+  text->PosX = -200;
+  text->PosY = 150;
+  Put(*diagram, text);
+  struct Case {
+    const char* name;
+    std::function<QPoint()> at;
+  };
+  const std::vector<Case> cases = {
+      {"device body", [&] { return BodyPoint("d2"); }},
+      {"text", [&] { return ToView(scene().Texts.at("t1")->mapToScene(QPointF(8, 8))); }},
+      {"empty canvas", [&] { return EmptyPoint(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = Show(ToolEdit);
+    Click(BodyPoint("d1"));
+    Press(PortPoint("d1", "k1"));
+    ASSERT_TRUE(v.connectEndpoint);
+    MoveWithButton(c.at());
+    Release(c.at());
+    EXPECT_FALSE(diagram->Links && !diagram->Links->empty());
+    EXPECT_EQ(history().count(), 0);
+    EXPECT_FALSE(v.connectEndpoint);
+    EXPECT_EQ(v.previewPath, nullptr);
+    EXPECT_EQ(v.activeDevice, "d1");
+    EXPECT_TRUE(PortShown("d1", "k1"));
+    EXPECT_TRUE(PortShown("d1", "k3"));
+    EXPECT_FALSE(PortShown("d2", "k2"));
+  }
+}
+
+TEST_F(Connect, ThePreviewFollowsTheCursorAndTheTargetsPortsAppear) {
+  View& v = Show(ToolEdit);
+  Click(BodyPoint("d1"));
+  EXPECT_TRUE(PortShown("d1", "k1"));
+  EXPECT_FALSE(PortShown("d2", "k2"));
+
+  Press(PortPoint("d1", "k1"));
+  ASSERT_NE(v.previewPath, nullptr);
+  EXPECT_TRUE(itemType(v.previewPath).empty());
+  EXPECT_EQ(v.previewPath->pen().style(), Qt::DashLine);
+  EXPECT_EQ(v.previewPath->pen().color(), QColor(120, 120, 120));
+  EXPECT_EQ(v.previewPath->acceptedMouseButtons(), Qt::NoButton);
+
+  MoveWithButton(BodyPoint("d2"));
+  EXPECT_EQ(v.hoverDevice, "d2");
+  EXPECT_TRUE(PortShown("d2", "k2"));
+  const QPainterPath path = v.previewPath->path();
+  QGraphicsEllipseItem* start = scene().Devices.at("d1")->Ports.at("k1")->Ellipse;
+  EXPECT_EQ(QPointF(path.elementAt(0)), start->scenePos() + QPointF(4, 4));
+  EXPECT_EQ(path.currentPosition(), v.mapToScene(BodyPoint("d2")));
+  ASSERT_EQ(path.elementCount(), 4);
+  EXPECT_EQ(QPointF(path.elementAt(1)), start->scenePos() + QPointF(4 + 60, 4));  // "right"
+  EXPECT_EQ(QPointF(path.elementAt(2)), v.mapToScene(BodyPoint("d2")) + QPointF(60, 0));
+  // Nothing is dragged while a link is drawn.
+  EXPECT_EQ(scene().Devices.at("d1")->Rect->pos(), QPointF(-300, -100));
+
+  MoveWithButton(EmptyPoint());
+  EXPECT_EQ(v.hoverDevice, "");
+  EXPECT_FALSE(PortShown("d2", "k2"));
+  QGraphicsPathItem* preview = v.previewPath;
+  Release(EmptyPoint());
+  EXPECT_FALSE(scene().QScene->items().contains(preview));
+}
+
+TEST_F(Connect, APressOnEmptyCanvasHidesTheKeptPorts) {
+  View& v = Show(ToolEdit);
+  Click(BodyPoint("d1"));
+  ASSERT_TRUE(PortShown("d1", "k1"));
+  Click(EmptyPoint());
+  EXPECT_EQ(v.activeDevice, "");
+  EXPECT_FALSE(PortShown("d1", "k1"));
+}
+
+TEST_F(Connect, APressOnALinkStartsNoConnection) {
+  Put(*diagram, MakeLink("l1", "d1", "k1", "d2", "k2"));
+  View& v = Show(ToolEdit);
+  Press(LinkPoint("l1"));
+  EXPECT_FALSE(v.connectEndpoint);
+  EXPECT_EQ(v.previewPath, nullptr);
+  Release(LinkPoint("l1"));
+  EXPECT_TRUE(scene().Links.at("l1")->Path->isSelected());
+  EXPECT_EQ(history().count(), 0);
+}
+
+class StackConnect : public Connect {
+ protected:
+  void SetUp() override {
+    Connect::SetUp();
+    // The member's device is drawn on its own too, far from everything else.
+    Put(*diagram, MakeDevice("m1dev", 250, 200, {{"mk", "Te1/0/1", "right"}}));
+    auto stack = MakeStack("s1", "core", {{"m1", "m1dev", 1, "", 0}});
+    stack->PosX = -300;
+    stack->PosY = 50;
+    Put(*diagram, stack);
+  }
+  QPoint AnchorPoint() {
+    QGraphicsEllipseItem* e = scene().Stacks.at("s1")->AbstractPort->Ellipse;
+    return ToView(e->mapToScene(e->rect().center()));
+  }
+  QPoint MemberPortPoint() {
+    QGraphicsEllipseItem* e = scene().Stacks.at("s1")->MemberPorts.at("m1").at("mk")->Ellipse;
+    return ToView(e->mapToScene(e->rect().center()));
+  }
+  void DrawFrom(QPoint start) {
+    Press(start);
+    MoveWithButton(BodyPoint("d2"));
+    MoveWithButton(PortPoint("d2", "k2"));
+    Release(PortPoint("d2", "k2"));
+  }
+};
+
+TEST_F(StackConnect, AbstractAnchorToADevicePort) {
+  View& v = Show(ToolEdit);
+  Click(BodyPoint("d1"));
+  Press(AnchorPoint());
+  ASSERT_TRUE(v.connectEndpoint);
+  EXPECT_TRUE(v.connectEndpoint->Abstract);
+  EXPECT_EQ(v.activeDevice, "") << "the anchor is no device";
+  MoveWithButton(BodyPoint("d2"));
+  MoveWithButton(PortPoint("d2", "k2"));
+  Release(PortPoint("d2", "k2"));
+
+  const std::shared_ptr<Link> link = NewLink();
+  ASSERT_TRUE(link);
+  ASSERT_TRUE(link->StackA);
+  EXPECT_EQ(link->StackA->StackID, "s1");
+  EXPECT_EQ(link->StackA->MemberID, "");
+  EXPECT_EQ(link->StackA->PortID, "");
+  EXPECT_TRUE(link->StackA->Abstract);
+  EXPECT_EQ(link->PortA.DeviceID, "");
+  EXPECT_EQ(link->PortA.PortID, "");
+  EXPECT_EQ(link->PortB.DeviceID, "d2");
+  EXPECT_EQ(link->PortB.PortID, "k2");
+  EXPECT_FALSE(link->StackB);
+  EXPECT_EQ(link->Kind, "copper");
+  EXPECT_EQ(link->Label, "Stack -> Gi2");
+  EXPECT_TRUE(scene().Links.contains(link->ID));
+}
+
+TEST_F(StackConnect, AMemberPortOfChannelKindMakesTheLinkLogical) {
+  struct Case {
+    std::string memberKind;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"lag", "logical"}, Case{"copper", "copper"}}) {
+    SCOPED_TRACE(c.memberKind);
+    diagram = ws::test::FreshDiagram();
+    SetUp();
+    SetKind("m1dev", "mk", c.memberKind);
+    Show(ToolEdit);
+    DrawFrom(MemberPortPoint());
+    const std::shared_ptr<Link> link = NewLink();
+    ASSERT_TRUE(link);
+    ASSERT_TRUE(link->StackA);
+    EXPECT_EQ(link->StackA->StackID, "s1");
+    EXPECT_EQ(link->StackA->MemberID, "m1");
+    EXPECT_EQ(link->StackA->PortID, "mk");
+    EXPECT_FALSE(link->StackA->Abstract);
+    EXPECT_EQ(link->PortA.DeviceID, "");
+    EXPECT_EQ(link->Kind, c.expected);
+    EXPECT_EQ(link->Label, "Te1/0/1 -> Gi2");
+  }
+}
+
+TEST_F(StackConnect, TheAbstractAnchorNeverMakesALinkLogical) {
+  SetKind("d2", "k2", "copper");
+  Show(ToolEdit);
+  DrawFrom(AnchorPoint());
+  const std::shared_ptr<Link> link = NewLink();
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->Kind, "copper");
+}
+
+TEST_F(StackConnect, APressOnAMemberPortLeavesTheKeptPortsAlone) {
+  View& v = Show(ToolEdit);
+  Click(BodyPoint("d1"));
+  Press(MemberPortPoint());
+  ASSERT_TRUE(v.connectEndpoint);
+  EXPECT_EQ(v.connectEndpoint->StackID, "s1");
+  EXPECT_EQ(v.connectEndpoint->MemberID, "m1");
+  EXPECT_EQ(v.connectEndpoint->PortID, "mk");
+  EXPECT_EQ(v.connectEndpoint->DeviceID, "");
+  EXPECT_EQ(v.activeDevice, "d1");
+  EXPECT_TRUE(PortShown("d1", "k1"));
+  // A miss from a stack port keeps no device's ports.
+  Release(EmptyPoint());
+  EXPECT_EQ(v.activeDevice, "");
+  EXPECT_FALSE(PortShown("d1", "k1"));
+}
+
+// --- the drawing outlived by its items -------------------------------------------------------
+
+TEST_F(Connect, ARebuildWhileDrawingEndsTheDrawing) {
+  View& v = Show(ToolEdit);
+  Click(BodyPoint("d1"));
+  Press(PortPoint("d1", "k1"));
+  ASSERT_NE(v.previewPath, nullptr);
+  scene().RebuildFromDiagram();  // throws the preview and the press port's items away
+  EXPECT_EQ(v.previewPath, nullptr);
+  EXPECT_FALSE(v.connectEndpoint);
+  MoveWithButton(BodyPoint("d2"));
+  Release(BodyPoint("d2"));
+  EXPECT_EQ(history().count(), 0);
+  EXPECT_TRUE(diagram->Links->empty());
+}
+
+TEST_F(Connect, AViewClosedWhileDrawingTakesItsPreviewAlong) {
+  View& v = Show(ToolEdit);
+  Click(BodyPoint("d1"));
+  Press(PortPoint("d1", "k1"));
+  ASSERT_NE(v.previewPath, nullptr);
+  const int withPreview = static_cast<int>(scene().QScene->items().size());
+  delete canvas->View;
+  canvas->View = nullptr;
+  EXPECT_EQ(scene().QScene->items().size(), withPreview - 1);
+}
+
+// --- port-channel hover ----------------------------------------------------------------------
+
+// Two channels between d1 and d2: c1 bundles p1-q1 and q2-p2 (drawn the other way), c2 bundles
+// p3-q3.
+class ChannelHover : public ViewHarness {
+ protected:
+  void SetUp() override {
+    Put(*diagram, MakeDevice("d1", -300, -100,
+                             {{"p1", "p1", "right", 1},
+                              {"p2", "p2", "right", 2},
+                              {"p3", "p3", "right", 3},
+                              {"pc", "pc", "right", 4, {"p1", "p2"}},
+                              {"pc2", "pc2", "right", 5, {"p3"}}}));
+    Put(*diagram, MakeDevice("d2", 100, -100,
+                             {{"q1", "q1", "left", 1},
+                              {"q2", "q2", "left", 2},
+                              {"q3", "q3", "left", 3},
+                              {"qc", "qc", "left", 4, {"q1", "q2"}},
+                              {"qc2", "qc2", "left", 5, {"q3"}}}));
+    diagram->Devices->at("d1")->Ports->at("pc")->Kind = " Port-Channel ";
+    diagram->Devices->at("d2")->Ports->at("qc")->Kind = "lag";
+    diagram->Devices->at("d1")->Ports->at("pc2")->Kind = "lag";
+    diagram->Devices->at("d2")->Ports->at("qc2")->Kind = "lag";
+    Put(*diagram, MakeLink("m1", "d1", "p1", "d2", "q1"));
+    Put(*diagram, MakeLink("m2", "d2", "q2", "d1", "p2"));
+    Put(*diagram, MakeLink("m3", "d1", "p3", "d2", "q3"));
+    Put(*diagram, MakeLink("c1", "d1", "pc", "d2", "qc", " LOGICAL "));
+    Put(*diagram, MakeLink("c2", "d1", "pc2", "d2", "qc2", "logical"));
+  }
+  bool Shown(const std::string& link) { return scene().Links.at(link)->Path->isVisible(); }
+  std::vector<bool> Members() { return {Shown("m1"), Shown("m2"), Shown("m3")}; }
+};
+
+TEST_F(ChannelHover, OnlyTheHoveredChannelShowsItsMembers) {
+  struct Step {
+    const char* name;
+    std::function<QPoint()> at;
+    std::set<std::string> hovered;
+    std::vector<bool> members;
+  };
+  const std::vector<Step> steps = {
+      {"nothing yet", [&] { return EmptyPoint(); }, {}, {false, false, false}},
+      {"on c1", [&] { return LinkPoint("c1"); }, {"c1"}, {true, true, false}},
+      {"still on c1", [&] { return LinkPoint("c1", 0.35); }, {"c1"}, {true, true, false}},
+      {"straight onto c2", [&] { return LinkPoint("c2"); }, {"c2"}, {false, false, true}},
+      {"off onto empty canvas", [&] { return EmptyPoint(); }, {}, {false, false, false}},
+      {"on channel port pc", [&] { return PortPoint("d1", "pc"); }, {"c1"}, {true, true, false}},
+      {"on member port p1", [&] { return PortPoint("d1", "p1"); }, {}, {false, false, false}},
+      {"on device body", [&] { return BodyPoint("d2"); }, {}, {false, false, false}},
+  };
+  for (const Tool tool : {ToolBrowse, ToolPan, ToolEdit, ToolText}) {
+    SCOPED_TRACE(tool);
+    View& v = Show(tool);
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.name);
+      Hover(s.at());
+      EXPECT_EQ(v.hoverLogicalLinks, s.hovered);
+      EXPECT_EQ(Members(), s.members);
+    }
+  }
+}
+
+TEST_F(ChannelHover, ACopperLinkIsNeverHovered) {
+  View& v = Show();
+  scene().SetLogicalLinkHover("c1", true);  // make m1 reachable
+  Hover(LinkPoint("m1"));
+  EXPECT_TRUE(v.hoverLogicalLinks.empty());
+}
+
+TEST_F(ChannelHover, LogicalLinksForPortFindsEveryLogicalLinkAtThePort) {
+  Put(*diagram, MakeLink("c3", "d2", "qc", "d1", "pc2", "Logical"));
+  Put(*diagram, MakeLink("x", "d1", "pc", "d2", "q3", "copper"));
+  View& v = Show();
+  std::vector<std::string> ids = v.logicalLinksForPort("d1", "pc");
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"c1"}));
+  ids = v.logicalLinksForPort("d2", "qc");
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"c1", "c3"}));
+  EXPECT_TRUE(v.isPortChannelPort("d1", "pc"));
+  EXPECT_FALSE(v.isPortChannelPort("d1", "p1"));
+  EXPECT_FALSE(v.isPortChannelPort("d1", "missing"));
+  EXPECT_FALSE(v.isPortChannelPort("nope", "pc"));
+}
+
+}  // namespace
+}  // namespace ws::canvas::test

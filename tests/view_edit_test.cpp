@@ -1,0 +1,342 @@
+// Deleting, moving and placing text through a real view, and the undo of each.
+
+#include <algorithm>
+#include <vector>
+
+#include "view_harness.h"
+
+namespace ws::canvas::test {
+namespace {
+
+using ws::test::MakeDevice;
+using ws::test::MakeLink;
+using ws::test::Put;
+
+// d1 has three links: to d2 twice and to d3 once; d2-d3 has one more.
+class Edit : public ViewHarness {
+ protected:
+  void SetUp() override {
+    Put(*diagram, MakeDevice("d1", -300, -100, {{"a1", "Gi1"}, {"a2", "Gi2"}, {"a3", "Gi3"}}));
+    Put(*diagram, MakeDevice("d2", 100, -100, {{"b1", "Gi1", "left"}, {"b2", "Gi2", "left"}}));
+    Put(*diagram, MakeDevice("d3", -100, 100, {{"c1", "Gi1", "top"}, {"c2", "Gi2", "right"}}));
+    Put(*diagram, MakeLink("l1", "d1", "a1", "d2", "b1", "copper", "uplink"));
+    Put(*diagram, MakeLink("l2", "d2", "b2", "d1", "a2", "fiber", "backup"));
+    Put(*diagram, MakeLink("l3", "d1", "a3", "d3", "c1", "serial"));
+    Put(*diagram, MakeLink("l4", "d2", "b1", "d3", "c2"));
+  }
+  QPointF DevicePos(const std::string& id) { return scene().Devices.at(id)->Rect->pos(); }
+  QPointF RecordPos(const std::string& id) {
+    const auto& device = diagram->Devices->at(id);
+    return {device->PosX, device->PosY};
+  }
+  std::vector<std::string> LinkIDs() {
+    std::vector<std::string> ids;
+    for (const auto& [id, link] : *diagram->Links) ids.push_back(id);
+    return ids;
+  }
+  std::vector<std::string> DrawnLinkIDs() {
+    std::vector<std::string> ids;
+    for (const auto& [id, link] : scene().Links) ids.push_back(id);
+    return ids;
+  }
+  void Select(std::initializer_list<QGraphicsItem*> items) {
+    scene().QScene->clearSelection();
+    for (QGraphicsItem* item : items) item->setSelected(true);
+  }
+  QGraphicsItem* LinkItem(const std::string& id) { return scene().Links.at(id)->Path; }
+  QGraphicsItem* DeviceItem(const std::string& id) { return scene().Devices.at(id)->Rect; }
+  void Key(Qt::Key key) { QTest::keyClick(&view(), key); }
+};
+
+// --- delete ----------------------------------------------------------------------------------
+
+TEST_F(Edit, DeleteKeysRemoveSelectedLinksBeforeDevices) {
+  for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+    SCOPED_TRACE(key);
+    diagram = ws::test::FreshDiagram();
+    SetUp();
+    Show(ToolBrowse);
+    const std::shared_ptr<Link> l3 = diagram->Links->at("l3");
+    Select({LinkItem("l1"), DeviceItem("d1")});
+
+    Key(key);
+    EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l2", "l3", "l4"}));
+    EXPECT_TRUE(diagram->Devices->contains("d1"));
+    EXPECT_TRUE(scene().Devices.contains("d1"));
+    ASSERT_EQ(history().count(), 1);
+    EXPECT_EQ(history().text(0), "Delete Link");
+
+    Key(key);
+    EXPECT_FALSE(diagram->Devices->contains("d1"));
+    EXPECT_FALSE(scene().Devices.contains("d1"));
+    EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l4"}));
+    EXPECT_EQ(DrawnLinkIDs(), (std::vector<std::string>{"l4"}));
+    ASSERT_EQ(history().count(), 2);
+    EXPECT_EQ(history().text(1), "Delete Device");
+
+    // The device's kept links no longer hold the link deleted first.
+    history().undo();
+    EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l2", "l3", "l4"}));
+    EXPECT_EQ(diagram->Links->at("l3"), l3);
+
+    Key(key);  // nothing is selected now: the key goes on to the toolkit
+    EXPECT_EQ(history().count(), 2);
+  }
+}
+
+TEST_F(Edit, DeletingTwoLinksIsTwoStepsAndUndoRestoresBoth) {
+  Show(ToolEdit);
+  const std::shared_ptr<Link> l1 = diagram->Links->at("l1");
+  const std::shared_ptr<Link> l2 = diagram->Links->at("l2");
+  Select({LinkItem("l1"), LinkItem("l2")});
+  EXPECT_TRUE(view().deleteSelectedLinks());
+  ASSERT_EQ(history().count(), 2);
+  EXPECT_EQ(history().text(0), "Delete Link");
+  EXPECT_EQ(history().text(1), "Delete Link");
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l3", "l4"}));
+  EXPECT_EQ(DrawnLinkIDs(), (std::vector<std::string>{"l3", "l4"}));
+
+  history().undo();
+  history().undo();
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l1", "l2", "l3", "l4"}));
+  EXPECT_EQ(DrawnLinkIDs(), (std::vector<std::string>{"l1", "l2", "l3", "l4"}));
+  EXPECT_EQ(diagram->Links->at("l1"), l1);
+  EXPECT_EQ(diagram->Links->at("l2"), l2);
+  EXPECT_EQ(l1->Kind, "copper");
+  EXPECT_EQ(l1->Label, "uplink");
+  EXPECT_EQ(l2->Kind, "fiber");
+  EXPECT_EQ(l2->Label, "backup");
+
+  history().redo();
+  history().redo();
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l3", "l4"}));
+  EXPECT_EQ(DrawnLinkIDs(), (std::vector<std::string>{"l3", "l4"}));
+}
+
+TEST_F(Edit, DeleteDeviceUndoRestoresTheDeviceAndItsLinks) {
+  Show(ToolEdit);
+  const std::shared_ptr<Device> d1 = diagram->Devices->at("d1");
+  std::vector<std::shared_ptr<Link>> before;
+  for (const char* id : {"l1", "l2", "l3"}) before.push_back(diagram->Links->at(id));
+  Select({DeviceItem("d1")});
+  Key(Qt::Key_Delete);
+  ASSERT_EQ(history().count(), 1);
+  EXPECT_EQ(history().text(0), "Delete Device");
+  EXPECT_FALSE(diagram->Devices->contains("d1"));
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l4"}));
+  EXPECT_EQ(DrawnLinkIDs(), (std::vector<std::string>{"l4"}));
+
+  history().undo();
+  EXPECT_EQ(diagram->Devices->at("d1"), d1);
+  ASSERT_TRUE(scene().Devices.contains("d1"));
+  EXPECT_EQ(DevicePos("d1"), QPointF(-300, -100));
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l1", "l2", "l3", "l4"}));
+  EXPECT_EQ(DrawnLinkIDs(), (std::vector<std::string>{"l1", "l2", "l3", "l4"}));
+  for (const std::shared_ptr<Link>& link : before) EXPECT_EQ(diagram->Links->at(link->ID), link);
+  EXPECT_TRUE(PortShown("d1", "a1"));
+
+  history().redo();
+  EXPECT_FALSE(diagram->Devices->contains("d1"));
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l4"}));
+}
+
+TEST_F(Edit, SelectedDevicesAreDeletedOneStepEach) {
+  Show(ToolEdit);
+  Select({DeviceItem("d1"), DeviceItem("d3")});
+  EXPECT_TRUE(view().deleteSelectedDevices());
+  ASSERT_EQ(history().count(), 2);
+  EXPECT_EQ(diagram->Devices->size(), 1u);
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{}));
+  history().undo();
+  EXPECT_EQ(diagram->Devices->size(), 2u);
+  history().undo();
+  EXPECT_EQ(diagram->Devices->size(), 3u);
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l1", "l2", "l3", "l4"}));
+  EXPECT_EQ(DrawnLinkIDs(), (std::vector<std::string>{"l1", "l2", "l3", "l4"}));
+}
+
+TEST_F(Edit, NothingSelectedDeletesNothing) {
+  View& v = Show(ToolEdit);
+  EXPECT_FALSE(v.deleteSelectedLinks());
+  EXPECT_FALSE(v.deleteSelectedDevices());
+  v.deleteLink("missing");
+  v.deleteDevice("missing");
+  EXPECT_EQ(history().count(), 0);
+}
+
+TEST_F(Edit, LinksForDeviceIgnoresCaseAndSurroundingBlanks) {
+  Put(*diagram, MakeLink("odd1", " D1\t", "x", "d2", "b1"));
+  Put(*diagram, MakeLink("odd2", "d3", "x", "D1", "y"));
+  Put(*diagram, MakeLink("other", "d10", "x", "d2", "y"));
+  auto stackOnly = MakeLink("stack", "", "", "d2", "b1");
+  stackOnly->StackA = StackEndpoint{"s1", "m1", "d1", false};
+  Put(*diagram, stackOnly);
+  View& v = Show();
+  std::vector<std::string> ids;
+  for (const std::shared_ptr<Link>& link : v.linksForDevice("d1")) ids.push_back(link->ID);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"l1", "l2", "l3", "odd1", "odd2"}));
+}
+
+// --- move ------------------------------------------------------------------------------------
+
+TEST_F(Edit, PressAndReleaseWithoutMovingRecordsNothing) {
+  Show(ToolEdit);
+  Click(BodyPoint("d1"));
+  EXPECT_EQ(history().count(), 0);
+  EXPECT_EQ(DevicePos("d1"), QPointF(-300, -100));
+}
+
+TEST_F(Edit, DraggingOneDeviceByOneUnitIsOneMoveAndUndoPutsItBackExactly) {
+  View& v = Show(ToolEdit);
+  const QPoint grab = BodyPoint("d1");
+  Press(grab);
+  MoveWithButton(grab + QPoint(1, 0));
+  Release(grab + QPoint(1, 0));
+
+  ASSERT_EQ(history().count(), 1);
+  EXPECT_EQ(history().text(0), "Move Device");
+  EXPECT_EQ(DevicePos("d1"), QPointF(-299, -100));
+  EXPECT_EQ(RecordPos("d1"), QPointF(-299, -100));
+  EXPECT_EQ(v.dragDeviceID, "");
+  EXPECT_FALSE(v.dragStartPos);
+
+  history().undo();
+  EXPECT_EQ(DevicePos("d1").x(), -300);
+  EXPECT_EQ(DevicePos("d1").y(), -100);
+  EXPECT_EQ(diagram->Devices->at("d1")->PosX, -300);
+  EXPECT_EQ(diagram->Devices->at("d1")->PosY, -100);
+  history().redo();
+  EXPECT_EQ(RecordPos("d1"), QPointF(-299, -100));
+  EXPECT_EQ(DevicePos("d1"), QPointF(-299, -100));
+}
+
+TEST_F(Edit, UndoOfAMovePutsTheLinksBackToo) {
+  Show(ToolEdit);
+  const QPainterPath before = scene().Links.at("l3")->Path->path();
+  Drag(BodyPoint("d1"), BodyPoint("d1") + QPoint(0, 60));
+  EXPECT_NE(scene().Links.at("l3")->Path->path(), before);
+  history().undo();
+  EXPECT_EQ(scene().Links.at("l3")->Path->path(), before);
+}
+
+TEST_F(Edit, DraggingSeveralSelectedDevicesIsOneStepForAllOfThem) {
+  Show(ToolEdit);
+  Select({DeviceItem("d1"), DeviceItem("d2")});
+  const QPoint grab = BodyPoint("d1");
+  Press(grab);
+  MoveWithButton(grab + QPoint(15, 10));
+  MoveWithButton(grab + QPoint(30, 20));
+  Release(grab + QPoint(30, 20));
+
+  ASSERT_EQ(history().count(), 1);
+  EXPECT_EQ(history().text(0), "Move Device");
+  EXPECT_EQ(DevicePos("d1"), QPointF(-270, -80));
+  EXPECT_EQ(DevicePos("d2"), QPointF(130, -80));
+  EXPECT_EQ(RecordPos("d1"), QPointF(-270, -80));
+  EXPECT_EQ(RecordPos("d2"), QPointF(130, -80));
+  EXPECT_EQ(DevicePos("d3"), QPointF(-100, 100)) << "not selected, not moved";
+  EXPECT_EQ(RecordPos("d3"), QPointF(-100, 100));
+
+  history().undo();
+  EXPECT_EQ(DevicePos("d1"), QPointF(-300, -100));
+  EXPECT_EQ(DevicePos("d2"), QPointF(100, -100));
+  EXPECT_EQ(RecordPos("d1"), QPointF(-300, -100));
+  EXPECT_EQ(RecordPos("d2"), QPointF(100, -100));
+
+  history().redo();
+  EXPECT_EQ(RecordPos("d1"), QPointF(-270, -80));
+  EXPECT_EQ(RecordPos("d2"), QPointF(130, -80));
+  EXPECT_EQ(DevicePos("d2"), QPointF(130, -80));
+}
+
+TEST_F(Edit, AnUnselectedDeviceIsDraggedAloneEvenWhenOthersWereSelected) {
+  Show(ToolEdit);
+  Select({DeviceItem("d2")});
+  Drag(BodyPoint("d1"), BodyPoint("d1") + QPoint(20, 0));
+  ASSERT_EQ(history().count(), 1);
+  EXPECT_EQ(RecordPos("d1"), QPointF(-280, -100));
+  EXPECT_EQ(RecordPos("d2"), QPointF(100, -100));
+  history().undo();
+  EXPECT_EQ(RecordPos("d1"), QPointF(-300, -100));
+}
+
+TEST_F(Edit, TheBrowseToolMovesNothing) {
+  Show(ToolBrowse);
+  Drag(BodyPoint("d1"), BodyPoint("d1") + QPoint(40, 0));
+  EXPECT_EQ(DevicePos("d1"), QPointF(-300, -100));
+  EXPECT_EQ(history().count(), 0);
+  EXPECT_FALSE(DeviceItem("d1")->flags().testFlag(QGraphicsItem::ItemIsMovable));
+}
+
+TEST_F(Edit, APressOnAnythingButADeviceForgetsTheDragStart) {
+  View& v = Show(ToolEdit);
+  Click(BodyPoint("d1"));
+  EXPECT_EQ(v.dragDeviceID, "d1") << "a release without movement keeps it";
+  ASSERT_TRUE(v.dragStartPos);
+  EXPECT_EQ(*v.dragStartPos, QPointF(-300, -100));
+  Click(LinkPoint("l4"));
+  EXPECT_EQ(v.dragDeviceID, "");
+  EXPECT_FALSE(v.dragStartPos);
+}
+
+// --- text ------------------------------------------------------------------------------------
+
+TEST_F(Edit, TheTextToolAddsATextAtEveryPress) {
+  struct Case {
+    const char* name;
+    std::function<QPoint()> at;
+    Qt::MouseButton button;
+  };
+  const std::vector<Case> cases = {
+      {"empty canvas", [&] { return EmptyPoint(); }, Qt::LeftButton},
+      {"a device", [&] { return BodyPoint("d2"); }, Qt::LeftButton},
+      {"right button",
+       [&] {
+         return ToView({0, 200});
+       },
+       Qt::RightButton},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    diagram = ws::test::FreshDiagram();
+    SetUp();
+    View& v = Show(ToolText);
+    const QPoint at = c.at();
+    Click(at, c.button);
+
+    ASSERT_EQ(history().count(), 1);
+    EXPECT_EQ(history().text(0), "Add Text");
+    ASSERT_TRUE(diagram->Texts);
+    ASSERT_EQ(diagram->Texts->size(), 1u);
+    const std::shared_ptr<Text> text = diagram->Texts->begin()->second;
+    EXPECT_EQ(text->ID.size(), 32u);
+    EXPECT_EQ(text->Text, "Text");
+    EXPECT_EQ(QPointF(text->PosX, text->PosY), v.mapToScene(at));
+    ASSERT_TRUE(scene().Texts.contains(text->ID));
+    QGraphicsTextItem* item = scene().Texts.at(text->ID);
+    EXPECT_EQ(item->toPlainText(), "Text");
+    EXPECT_TRUE(scene().QScene->selectedItems().isEmpty()) << "the press went nowhere else";
+
+    history().undo();
+    EXPECT_TRUE(diagram->Texts->empty());
+    EXPECT_TRUE(scene().Texts.empty());
+
+    history().redo();
+    ASSERT_EQ(diagram->Texts->size(), 1u);
+    EXPECT_EQ(diagram->Texts->at(text->ID), text);
+    ASSERT_TRUE(scene().Texts.contains(text->ID));
+    EXPECT_TRUE(scene().QScene->items().contains(scene().Texts.at(text->ID)));
+  }
+}
+
+TEST_F(Edit, TheTextToolWorksOnADiagramThatNeverHadTexts) {
+  diagram->Texts.reset();
+  Show(ToolText);
+  Click(EmptyPoint());
+  ASSERT_TRUE(diagram->Texts);
+  EXPECT_EQ(diagram->Texts->size(), 1u);
+}
+
+}  // namespace
+}  // namespace ws::canvas::test

@@ -1,0 +1,5 @@
+# Test programs of the canvas view: real views driven through their viewports.
+
+ws_qt_test(view_navigation_test ws_canvas Qt6::Test)
+ws_qt_test(view_connect_test ws_canvas Qt6::Test)
+ws_qt_test(view_edit_test ws_canvas Qt6::Test)
