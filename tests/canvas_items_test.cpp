@@ -161,7 +161,7 @@ TEST_F(ItemsTest, DeviceIconsComeFromTheBuiltInSetOrNotAtAll) {
   auto router = Place(NewDeviceItem(*withIcon));
   auto plain = Place(NewDeviceItem(*missing));
   ASSERT_NE(router->Icon, nullptr);
-  EXPECT_EQ(router->Rect->rect(), QRectF(0, 0, 256, 256));
+  EXPECT_EQ(router->Rect->rect(), QRectF(0, 0, 80, 80));
   EXPECT_EQ(plain->Icon, nullptr);
   EXPECT_EQ(plain->Rect->rect(), QRectF(0, 0, 140, 70));
 }

@@ -1,5 +1,7 @@
 // The main window, built for real (offscreen) with a template store in a temporary home.
 
+#include "ui/main_window.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -18,7 +20,6 @@
 #include "canvas_fixtures.h"
 #include "doc/document.h"
 #include "test_support.h"
-#include "ui/main_window.h"
 #include "ui/template_dock.h"
 #include "ui/window_state.h"
 
@@ -63,8 +64,8 @@ class MainWindowTest : public testing::Test {
   // One undoable change on the canvas.
   void addDevice(const std::string& id, double x = 0, double y = 0,
                  const std::string& hostname = "") {
-    w->Canvas->AddDevice(MakeDevice(id, x, y, {{"p1", "Gi1", "right", 1}, {"p2", "", "left", 2}},
-                                    hostname));
+    w->Canvas->AddDevice(
+        MakeDevice(id, x, y, {{"p1", "Gi1", "right", 1}, {"p2", "", "left", 2}}, hostname));
   }
 
   std::vector<std::string> actionTexts(QWidget* holder) {
@@ -175,9 +176,9 @@ TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
   EXPECT_EQ(menus, (std::vector<std::string>{"File", "Edit", "View", "Diagram", "Templates",
                                              "Monitoring", "Tools", "Help"}));
   const auto menu = [&](int i) { return w->Window->menuBar()->actions()[i]->menu(); };
-  EXPECT_EQ(actionTexts(menu(0)), (std::vector<std::string>{"New", "Open", "Save", "Save As",
-                                                            "Recent Files", "---", "Export PNG",
-                                                            "Export PDF"}));
+  EXPECT_EQ(actionTexts(menu(0)),
+            (std::vector<std::string>{"New", "Open", "Save", "Save As", "Recent Files", "---",
+                                      "Export PNG", "Export PDF"}));
   EXPECT_EQ(actionTexts(menu(1)), (std::vector<std::string>{"Undo", "Redo"}));
   EXPECT_EQ(actionTexts(menu(2)), (std::vector<std::string>{"Zoom In", "Zoom Out", "Fit", "---",
                                                             "Show Legend", "Show Inspector"}));
@@ -192,9 +193,8 @@ TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
 
   std::vector<std::string> bar = actionTexts(w->Toolbar);
   bar[4] = bar[5] = "?";  // the undo and redo texts come from the stack
-  EXPECT_EQ(bar, (std::vector<std::string>{"New", "Open", "Save", "---", "?", "?", "---",
-                                           "Zoom In", "Zoom Out", "Fit", "---", "Pan",
-                                           "Edit mode"}));
+  EXPECT_EQ(bar, (std::vector<std::string>{"New", "Open", "Save", "---", "?", "?", "---", "Zoom In",
+                                           "Zoom Out", "Fit", "---", "Pan", "Edit mode"}));
   EXPECT_EQ(w->Toolbar->objectName(), "MainToolbar");
   EXPECT_FALSE(w->UndoAction->isEnabled());
   addDevice("d1");
@@ -263,9 +263,13 @@ TEST_F(MainWindowTest, EndpointTextsAndTheirWrapping) {
   EXPECT_EQ(w->endpointLabel("", "", StackEndpoint{"s", "m1", "p1", false}), "sw1:Gi1");
   EXPECT_EQ(w->endpointLabel("", "", StackEndpoint{"s", "zz", "p7", false}), "p7");
 
-  const std::pair<const char*, const char*> wraps[] = {
-      {"", ""}, {"abc", "abc"}, {" a -> b", " a -> b"}, {"a -> ", "a\n-> "},
-      {"my host:Gi1 -> b", "my\nhost:Gi1 -> b"}, {"a   -> b", "a\n-> b"}, {"x ", "x "}};
+  const std::pair<const char*, const char*> wraps[] = {{"", ""},
+                                                       {"abc", "abc"},
+                                                       {" a -> b", " a -> b"},
+                                                       {"a -> ", "a\n-> "},
+                                                       {"my host:Gi1 -> b", "my\nhost:Gi1 -> b"},
+                                                       {"a   -> b", "a\n-> b"},
+                                                       {"x ", "x "}};
   for (auto [in, out] : wraps) EXPECT_EQ(wrapEndpointLabel(in), out) << in;
   EXPECT_EQ(joinHostPort(" h ", " p "), "h:p");
   EXPECT_EQ(joinHostPort("", "p"), "p");
@@ -362,6 +366,59 @@ TEST_F(MainWindowTest, DocksAndTheirToggles) {
   EXPECT_FALSE(qsettings()->value("ui/legend_visible", true).toBool());
   w->LegendDock->show();
   EXPECT_TRUE(w->LegendToggle->isChecked());
+}
+
+}  // namespace
+}  // namespace ws::ui
+
+namespace ws::ui {
+namespace {
+
+// Clicking one device and then another in the edit tool selects them; nothing moves.
+TEST_F(MainWindowTest, ClickingDevicesInTurnMovesNothing) {
+  addDevice("a", 0, 0);
+  addDevice("b", -150, 250);
+  w->setTool(canvas::ToolEdit);
+  QWidget* vp = view().viewport();
+  const auto body = [&](const std::string& id) {
+    return view().mapFromScene(scene().Devices.at(id)->Rect->mapToScene(QPointF(70, 35)));
+  };
+  // Real pointers reach the view as press and release only: no hover moves in between.
+  for (const char* id : {"a", "b"}) {
+    const QPoint at = body(id);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(type, at, vp->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+      QApplication::sendEvent(vp, &e);
+      QCoreApplication::processEvents();
+    }
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(scene().Devices.at("a")->Rect->pos(), QPointF(0, 0));
+  EXPECT_EQ(scene().Devices.at("b")->Rect->pos(), QPointF(-150, 250));
+  EXPECT_EQ(diagram().Devices->at("b")->PosY, 250);
+  EXPECT_EQ(w->Canvas->UndoStack->Stack->undoText(), "Add Device");
+}
+
+}  // namespace
+}  // namespace ws::ui
+
+namespace ws::ui {
+namespace {
+
+// The canvas must not shrink or scroll under the pointer when the inspector changes pages: the
+// toolkit would drag the device just pressed along with the scroll.
+TEST_F(MainWindowTest, InspectorPagesKeepTheCanvasWidth) {
+  auto device = MakeDevice("d1", 0, 0, {{"p1", "Gi1"}}, std::string(60, 'h'));
+  device->UUID = std::string(64, 'u');
+  w->Canvas->AddDevice(device);
+  QCoreApplication::processEvents();
+  const int before = view().viewport()->width();
+  scene().Devices.at("d1")->Rect->setSelected(true);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(inspectorText(*w), "<form>");
+  EXPECT_EQ(view().viewport()->width(), before);
 }
 
 }  // namespace

@@ -9,13 +9,14 @@
 #include "canvas/view.h"
 #include "ui/legend.h"
 #include "ui/main_window.h"
-#include "ui/window_state.h"
 #include "ui/template_dock.h"
+#include "ui/window_state.h"
 
 namespace ws::ui {
 namespace {
 
 const char kHint[] = "Select a device or link to edit properties.";
+constexpr int kInspectorMinWidth = 240;
 
 std::string trim(const std::string& s) {
   const char* blanks = " \t\n\r\v\f";
@@ -28,7 +29,25 @@ std::string trim(const std::string& s) {
 QLabel* plainLabel(const std::string& text) {
   auto* label = new QLabel(QString::fromStdString(text));
   label->setTextFormat(Qt::PlainText);
+  // Long values (UUIDs, endpoints) must not widen the dock.
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   return label;
+}
+
+QLabel* messageLabel(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+// Every inspector page claims the same minimum width, so the dock keeps its width as the pages
+// change: a dock that grows shrinks and scrolls the canvas view while the mouse button is still
+// down on the device just selected, and the toolkit drags that device along with the scroll.
+QWidget* fixedWidthPage(QWidget* widget) {
+  widget->setMinimumWidth(kInspectorMinWidth);
+  widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return widget;
 }
 
 template <class T>
@@ -66,7 +85,7 @@ Status MainWindow::setupDocks() {
   InspectorDock = new QDockWidget("Inspector", Window);
   InspectorDock->setObjectName("InspectorDock");
   InspectorDock->setVisible(inspectorVisible());
-  InspectorDock->setWidget(new QLabel(kHint));
+  InspectorDock->setWidget(fixedWidthPage(messageLabel(kHint)));
   Window->addDockWidget(Qt::RightDockWidgetArea, InspectorDock);
 
   LegendDock = new QDockWidget("Legend", Window);
@@ -106,14 +125,15 @@ void MainWindow::bindSelectionTracking() {
 
 void MainWindow::showInspectorWidget(QWidget* widget) {
   if (QWidget* old = InspectorDock->widget()) old->deleteLater();
-  InspectorDock->setWidget(widget);
+  InspectorDock->setWidget(fixedWidthPage(widget));
 }
 
 void MainWindow::updateInspectorFromSelection() {
   if (!InspectorDock || !Canvas || !Canvas->Scene) return;
-  const QList<QGraphicsItem*> items = enforceSingleSelection(Canvas->Scene->QScene->selectedItems());
+  const QList<QGraphicsItem*> items =
+      enforceSingleSelection(Canvas->Scene->QScene->selectedItems());
   if (items.size() >= 2) {
-    showInspectorWidget(new QLabel("Multiple items selected."));
+    showInspectorWidget(messageLabel("Multiple items selected."));
     return;
   }
   const std::string type = items.isEmpty() ? "" : canvas::itemType(items.front());
@@ -122,7 +142,7 @@ void MainWindow::updateInspectorFromSelection() {
   } else if (type == canvas::kTypeDevice) {
     showDeviceInspector(canvas::itemID(items.front()));
   } else {
-    showInspectorWidget(new QLabel(kHint));
+    showInspectorWidget(messageLabel(kHint));
   }
 }
 
@@ -140,7 +160,7 @@ QList<QGraphicsItem*> MainWindow::enforceSingleSelection(QList<QGraphicsItem*> i
 void MainWindow::showDeviceInspector(const std::string& deviceID) {
   const std::shared_ptr<ws::Device> found = findRecord(Canvas->Diagram->Devices, deviceID);
   if (!found) {
-    showInspectorWidget(new QLabel("Device not found."));
+    showInspectorWidget(messageLabel("Device not found."));
     return;
   }
   const ws::Device& device = *found;
@@ -172,7 +192,7 @@ void MainWindow::showDeviceInspector(const std::string& deviceID) {
 void MainWindow::showLinkInspector(const std::string& linkID) {
   const std::shared_ptr<ws::Link> found = findRecord(Canvas->Diagram->Links, linkID);
   if (!found) {
-    showInspectorWidget(new QLabel("Link not found."));
+    showInspectorWidget(messageLabel("Link not found."));
     return;
   }
   const ws::Link& link = *found;
@@ -200,13 +220,15 @@ void MainWindow::updateDeviceHostname(const std::string& deviceID, const QString
   std::shared_ptr<ws::Device> device = findRecord(Canvas->Diagram->Devices, deviceID);
   if (!device) return;
   canvas::Scene* scene = Canvas->Scene.get();
-  pushFieldEdit("Edit Hostname", device->Hostname, text, [device, scene, deviceID](const std::string& v) {
-    device->Hostname = v;
-    if (auto it = scene->Devices.find(deviceID); it != scene->Devices.end() && it->second->Label) {
-      it->second->Label->setPlainText(QString::fromStdString(v));
-    }
-    scene->UpdateTimestamp();
-  });
+  pushFieldEdit("Edit Hostname", device->Hostname, text,
+                [device, scene, deviceID](const std::string& v) {
+                  device->Hostname = v;
+                  if (auto it = scene->Devices.find(deviceID);
+                      it != scene->Devices.end() && it->second->Label) {
+                    it->second->Label->setPlainText(QString::fromStdString(v));
+                  }
+                  scene->UpdateTimestamp();
+                });
 }
 
 void MainWindow::updateDeviceIP(const std::string& deviceID, const QString& text) {
@@ -255,7 +277,8 @@ std::string MainWindow::endpointLabel(const std::string& deviceID, const std::st
   const auto portName = [](const ws::Device& device, const std::string& id) {
     if (device.Ports) {
       auto it = device.Ports->find(id);
-      if (it != device.Ports->end() && it->second && !it->second->Name.empty()) return it->second->Name;
+      if (it != device.Ports->end() && it->second && !it->second->Name.empty())
+        return it->second->Name;
     }
     return id;
   };

@@ -30,6 +30,9 @@
 namespace {
 
 constexpr int kIconSize = 256;
+// Devices are drawn at their icon's natural size: the saved icons are about the size of a
+// device box, drawn on the large grid and scaled down smoothly.
+constexpr int kDeviceIconOutputSize = 80;
 constexpr int kAppIconSize = 512;
 
 // Palette -------------------------------------------------------------------
@@ -704,7 +707,9 @@ int main(int argc, char **argv)
 
     bool ok = true;
     for (const Entry &e : icons) {
-        const QImage img = renderWithHalo(kIconSize, 6.0, kHalo, e.draw);
+        const QImage img = renderWithHalo(kIconSize, 6.0, kHalo, e.draw)
+                               .scaled(kDeviceIconOutputSize, kDeviceIconOutputSize,
+                                       Qt::KeepAspectRatio, Qt::SmoothTransformation);
         ok &= save(img, QDir(iconDir).filePath(QString::fromLatin1(e.name) + ".png"));
     }
 
