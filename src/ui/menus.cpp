@@ -5,11 +5,15 @@
 #include <QUndoStack>
 
 #include "canvas/view.h"
+#include "export/export.h"
 #include "model/path.h"
 #include "templates/template_io.h"
 #include "ui/main_window.h"
-#include "ui/window_state.h"
+#include "ui/port_channel_dialog.h"
+#include "ui/project_settings_dialog.h"
+#include "ui/stacking_dialog.h"
 #include "ui/template_dock.h"
+#include "ui/window_state.h"
 
 namespace ws::ui {
 namespace {
@@ -151,13 +155,37 @@ void MainWindow::fitScene() {
   updateZoomLabel();
 }
 
-// The dialogs below arrive with their own features; their menu items are in place already.
-void MainWindow::openStackingDialog() {}
-void MainWindow::openProjectSettings() {}
-void MainWindow::openPortChannelDialog() {}
+void MainWindow::openStackingDialog() { OpenStackingDialog(*this); }
+void MainWindow::openProjectSettings() {
+  if (!Canvas || !Canvas->Diagram) return;
+  const std::unique_ptr<ProjectSettingsDialog> dialog = NewWindowProjectSettingsDialog(*this);
+  dialog->Dialog->exec();
+}
+void MainWindow::openPortChannelDialog() { OpenPortChannelDialog(*this); }
 void MainWindow::openTemplateEditor() {}
-void MainWindow::exportPNG() {}
-void MainWindow::exportPDF() {}
+void MainWindow::exportPNG() {
+  const QString path = prompts.SaveFile(Window, "Export PNG", "PNG Image (*.png)");
+  if (path.isEmpty()) return;
+  std::string target = path.toStdString();
+  if (PathBase(target).find('.') == std::string::npos) target += ".png";
+  QGraphicsScene* scene = Canvas && Canvas->Scene ? Canvas->Scene->QScene.get() : nullptr;
+  const exporter::PaperColors paper(Canvas ? Canvas->Scene.get() : nullptr);
+  if (auto s = exporter::ExportPNG(scene, target); !s) {
+    prompts.Warning(Window, "Export Failed", QString::fromStdString(s.error().text()));
+  }
+}
+
+void MainWindow::exportPDF() {
+  const QString path = prompts.SaveFile(Window, "Export PDF", "PDF (*.pdf)");
+  if (path.isEmpty()) return;
+  std::string target = path.toStdString();
+  if (PathBase(target).find('.') == std::string::npos) target += ".pdf";
+  QGraphicsScene* scene = Canvas && Canvas->Scene ? Canvas->Scene->QScene.get() : nullptr;
+  const exporter::PaperColors paper(Canvas ? Canvas->Scene.get() : nullptr);
+  if (auto s = exporter::ExportPDF(scene, target); !s) {
+    prompts.Warning(Window, "Export Failed", QString::fromStdString(s.error().text()));
+  }
+}
 
 void MainWindow::importTemplates() {
   const QString path = prompts.OpenFile(Window, "Import Templates", "Template JSON (*.json)");

@@ -1,0 +1,130 @@
+#pragma once
+
+// The "Port Channels" dialog bundles existing physical links between two devices into a port
+// channel: a "port-channel" port on each device listing its member ports, and one logical link
+// between the two channel ports. Accepting pushes one undoable "Create Port Channel" step; the
+// dialog itself never touches the diagram.
+
+#include <QDialog>
+#include <QMetaObject>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/diagram.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+namespace ws::canvas {
+class Scene;
+struct UndoStack;
+}  // namespace ws::canvas
+
+namespace ws::ui {
+
+class MainWindow;
+
+inline constexpr size_t kMaxChannelMembers = 16;
+
+// What the "Create Port Channel" step keeps between its redo and its undo; the ids, flags and
+// saved member lists always describe the last redo.
+struct portChannelState {
+  std::string linkID;
+  std::string fromPortID;
+  std::string toPortID;
+  std::vector<std::string> fromMembers;
+  std::vector<std::string> toMembers;
+  bool fromCreated = false;
+  bool toCreated = false;
+  std::vector<std::string> memberLinkIDs;  // fixed when the step is made
+  std::string label;                       // fixed when the step is made
+};
+
+// The device's "port-channel" port of that name (letter case ignored), or a new one added to the
+// device. An empty name stands for "Port Channel <first six characters of the device id>".
+// No port for a missing device; `second` says whether the port was created.
+std::pair<std::shared_ptr<ws::Port>, bool> findOrCreatePort(ws::Device* device,
+                                                            const std::string& name);
+
+// Trimmed, without blanks and repeats, in order of first appearance, at most 16.
+std::vector<std::string> normalizeMembers(const std::vector<std::string>& members);
+
+// For each of the two devices, its own port at the end of every listed link, in link order.
+// Missing and logical links are skipped.
+std::map<std::string, std::vector<std::string>> collectMemberPorts(
+    const ws::Diagram& diagram, const ws::Device& first, const ws::Device& second,
+    const std::vector<std::string>& linkIDs);
+
+// The redo and undo of "Create Port Channel". Both rebuild the scene and stamp the diagram;
+// `scene` may be null.
+void applyPortChannel(ws::Diagram& diagram, canvas::Scene* scene, ws::Device& first,
+                      const std::string& firstPortName, ws::Device& second,
+                      const std::string& secondPortName, portChannelState& state);
+void revertPortChannel(ws::Diagram& diagram, canvas::Scene* scene, ws::Device& first,
+                       ws::Device& second, const portChannelState& state);
+
+class PortChannelDialog {
+ public:
+  ~PortChannelDialog();
+  PortChannelDialog(const PortChannelDialog&) = delete;
+  PortChannelDialog& operator=(const PortChannelDialog&) = delete;
+
+  QPointer<QDialog> Dialog;
+  std::shared_ptr<ws::Diagram> Diagram;
+  canvas::Scene* Scene = nullptr;
+  canvas::UndoStack* Undo = nullptr;
+  QComboBox* FromDevice = nullptr;  // item data: the device id
+  QComboBox* ToDevice = nullptr;
+  QLineEdit* FromPort = nullptr;
+  QLineEdit* ToPort = nullptr;
+  QLineEdit* LabelEdit = nullptr;
+  QLabel* MembersLabel = nullptr;
+  QListWidget* MembersList = nullptr;  // checkable items, Qt::UserRole: the link id
+  QLabel* StatusLabel = nullptr;
+
+  // Runs modally; the dialog's result code.
+  int Exec();
+
+  // OK: checks the choices, shows what is missing in the status label, and otherwise pushes the
+  // step. True when the dialog may close.
+  bool handleCreate();
+  void populateDeviceCombos();
+  void updateCandidates();
+  std::string linkEndpointLabel(const std::string& deviceID, const std::string& portID) const;
+  // The non-logical links between the two devices, either way round.
+  std::vector<std::shared_ptr<ws::Link>> linksBetween(const std::string& a,
+                                                      const std::string& b) const;
+  std::vector<std::string> selectedMemberLinks() const;
+  static std::string deviceID(const QComboBox* combo);
+  void createPortChannelCommand(const std::string& firstDeviceID, const std::string& secondDeviceID,
+                                const std::vector<std::string>& memberLinkIDs,
+                                const std::string& firstPortName, const std::string& secondPortName,
+                                const std::string& label);
+
+ private:
+  friend std::unique_ptr<PortChannelDialog> NewPortChannelDialog(
+      QWidget* parent, std::shared_ptr<ws::Diagram> diagram, canvas::Scene* scene,
+      canvas::UndoStack* undo);
+  PortChannelDialog() = default;
+  void setStatus(const char* text);
+
+  std::vector<QMetaObject::Connection> connections_;
+};
+
+std::unique_ptr<PortChannelDialog> NewPortChannelDialog(QWidget* parent,
+                                                        std::shared_ptr<ws::Diagram> diagram,
+                                                        canvas::Scene* scene,
+                                                        canvas::UndoStack* undo);
+
+// "Diagram" > "Port Channels": the dialog over the window, run modally, when the window has a
+// canvas with a scene, a diagram and an undo history.
+void OpenPortChannelDialog(MainWindow& window);
+
+}  // namespace ws::ui

@@ -1,0 +1,139 @@
+#include "ui/project_settings_dialog.h"
+
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <array>
+
+#include "ui/main_window.h"
+
+namespace ws::ui {
+namespace {
+
+constexpr std::array<const char*, 4> kLinkKinds = {"copper", "fiber", "serial", "logical"};
+constexpr std::array<const char*, 4> kStackLinkKinds = {"stack", "ring", "mesh", "line"};
+
+std::string colorOf(const Maybe<StringMap>& colors, const std::string& kind) {
+  if (!colors) return {};
+  const auto found = colors->find(kind);
+  return found == colors->end() ? std::string() : found->second;
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+void addSection(ProjectSettingsDialog& dialog, QVBoxLayout* layout, const QString& heading,
+                const std::array<const char*, 4>& kinds, const Maybe<StringMap>* colors,
+                std::map<std::string, QLineEdit*>& fields) {
+  layout->addWidget(plainLabel(heading, dialog.Dialog));
+  auto* form = new QFormLayout;
+  layout->addLayout(form);
+  for (const char* kind : kinds) {
+    addColorRow(dialog, form, kind, colors ? colorOf(*colors, kind) : std::string(), fields);
+  }
+}
+
+void store(const std::map<std::string, QLineEdit*>& fields, Maybe<StringMap>& colors) {
+  // A document may lack the map altogether; it is created rather than skipped.
+  StringMap& target = Ensure(colors);
+  for (const auto& [kind, edit] : fields) target[kind] = edit->text().trimmed().toStdString();
+}
+
+template <size_t N>
+bool sectionChanged(const std::array<const char*, N>& kinds, const Maybe<StringMap>& before,
+                    const Maybe<StringMap>& after) {
+  for (const char* kind : kinds) {
+    if (colorOf(before, kind) != colorOf(after, kind)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QColor PickColorWithDialog(const QColor& initial, QWidget* parent, const QString& title) {
+  return QColorDialog::getColor(initial, parent, title);
+}
+
+ProjectSettingsDialog::~ProjectSettingsDialog() { delete Dialog.data(); }
+
+void ProjectSettingsDialog::apply() {
+  if (!Diagram) return;
+  store(LinkEdits, Diagram->Settings.LinkColors);
+  store(StackEdits, Diagram->Settings.StackLinkColors);
+  if (OnApply) OnApply();
+}
+
+std::unique_ptr<ProjectSettingsDialog> NewProjectSettingsDialog(
+    QWidget* parent, std::shared_ptr<ws::Diagram> diagram, std::function<void()> onApply) {
+  auto dialog = std::make_unique<ProjectSettingsDialog>();
+  dialog->Diagram = std::move(diagram);
+  dialog->OnApply = std::move(onApply);
+  dialog->Dialog = new QDialog(parent);
+  dialog->Dialog->setWindowTitle("Project Settings");
+  auto* layout = new QVBoxLayout(dialog->Dialog);
+
+  const DiagramSettings* settings = dialog->Diagram ? &dialog->Diagram->Settings : nullptr;
+  addSection(*dialog, layout, "Link Colors", kLinkKinds, settings ? &settings->LinkColors : nullptr,
+             dialog->LinkEdits);
+  addSection(*dialog, layout, "Stack Link Colors", kStackLinkKinds,
+             settings ? &settings->StackLinkColors : nullptr, dialog->StackEdits);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  layout->addWidget(buttons);
+  ProjectSettingsDialog* record = dialog.get();
+  QObject::connect(buttons, &QDialogButtonBox::accepted, record->Dialog, [record] {
+    record->apply();
+    record->Dialog->accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, record->Dialog, &QDialog::reject);
+  return dialog;
+}
+
+void addColorRow(ProjectSettingsDialog& dialog, QFormLayout* form, const std::string& kind,
+                 const std::string& color, std::map<std::string, QLineEdit*>& fields) {
+  auto* row = new QHBoxLayout;
+  auto* edit = new QLineEdit(QString::fromStdString(color).trimmed());
+  auto* pick = new QPushButton("Pick");
+  // Enter in a colour field accepts the dialog rather than opening the picker.
+  pick->setAutoDefault(false);
+  row->addWidget(edit);
+  row->addWidget(pick);
+  form->addRow(plainLabel(QString::fromStdString(kind), dialog.Dialog), row);
+  fields[kind] = edit;
+
+  ProjectSettingsDialog* record = &dialog;
+  QObject::connect(pick, &QPushButton::clicked, edit, [record, edit] {
+    if (!record->PickColor) return;
+    const QColor chosen =
+        record->PickColor(QColor::fromString(edit->text()), record->Dialog, "Pick Color");
+    if (chosen.isValid()) edit->setText(chosen.name());
+  });
+}
+
+bool ColorsChanged(const DiagramSettings& before, const DiagramSettings& after) {
+  return sectionChanged(kLinkKinds, before.LinkColors, after.LinkColors) ||
+         sectionChanged(kStackLinkKinds, before.StackLinkColors, after.StackLinkColors);
+}
+
+std::unique_ptr<ProjectSettingsDialog> NewWindowProjectSettingsDialog(MainWindow& window) {
+  std::shared_ptr<ws::Diagram> diagram = window.Canvas ? window.Canvas->Diagram : nullptr;
+  // The document changes only if a colour does; an OK that changed nothing leaves it clean.
+  const DiagramSettings before = diagram ? diagram->Settings : DiagramSettings{};
+  return NewProjectSettingsDialog(window.Window, diagram, [&window, before] {
+    if (!window.Canvas || !window.Canvas->Scene) return;
+    canvas::Scene& scene = *window.Canvas->Scene;
+    scene.RebuildFromDiagram();
+    window.refreshLegend();
+    if (scene.Diagram && ColorsChanged(before, scene.Diagram->Settings)) scene.UpdateTimestamp();
+  });
+}
+
+}  // namespace ws::ui

@@ -1,0 +1,68 @@
+#pragma once
+
+// "Project Settings": the per-diagram colours of the four link kinds and the four stack link
+// kinds. The dialog writes straight into the diagram's settings, without undo, and leaves
+// redrawing to its apply callback.
+
+#include <QColor>
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "model/diagram.h"
+
+class QFormLayout;
+class QLineEdit;
+class QWidget;
+
+namespace ws::ui {
+
+class MainWindow;
+
+// Asks the user for a colour; an invalid colour means the user cancelled.
+using ColorPicker =
+    std::function<QColor(const QColor& initial, QWidget* parent, const QString& title)>;
+
+// QColorDialog::getColor.
+QColor PickColorWithDialog(const QColor& initial, QWidget* parent, const QString& title);
+
+class ProjectSettingsDialog {
+ public:
+  ProjectSettingsDialog() = default;
+  // Deletes the dialog widget, whose buttons refer to this record.
+  ~ProjectSettingsDialog();
+  ProjectSettingsDialog(const ProjectSettingsDialog&) = delete;
+  ProjectSettingsDialog& operator=(const ProjectSettingsDialog&) = delete;
+
+  QPointer<QDialog> Dialog;
+  std::shared_ptr<ws::Diagram> Diagram;  // may be none: then the dialog applies nothing
+  std::function<void()> OnApply;
+  std::map<std::string, QLineEdit*> LinkEdits;
+  std::map<std::string, QLineEdit*> StackEdits;
+  // What "Pick" opens; tests answer in its place.
+  ColorPicker PickColor = PickColorWithDialog;
+
+  // Stores every field, trimmed and unchecked, in the diagram's settings, then runs OnApply.
+  void apply();
+};
+
+// The dialog, not yet shown; the caller runs `Dialog->exec()`. OK applies, Cancel drops edits.
+std::unique_ptr<ProjectSettingsDialog> NewProjectSettingsDialog(
+    QWidget* parent, std::shared_ptr<ws::Diagram> diagram, std::function<void()> onApply);
+
+// One row "kind: [colour] [Pick]"; the field is recorded in `fields` under the kind.
+void addColorRow(ProjectSettingsDialog& dialog, QFormLayout* form, const std::string& kind,
+                 const std::string& color, std::map<std::string, QLineEdit*>& fields);
+
+// Whether any of the eight kinds' colour texts differ; a missing entry counts as "".
+bool ColorsChanged(const DiagramSettings& before, const DiagramSettings& after);
+
+// The dialog on the window's diagram. Applying redraws the scene and the legend, and stamps
+// the diagram when a colour changed, so that the document counts as changed.
+std::unique_ptr<ProjectSettingsDialog> NewWindowProjectSettingsDialog(MainWindow& window);
+
+}  // namespace ws::ui

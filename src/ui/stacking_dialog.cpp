@@ -1,0 +1,590 @@
+#include "ui/stacking_dialog.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "canvas/canvas.h"
+#include "canvas/scene.h"
+#include "model/id.h"
+#include "ui/main_window.h"
+
+namespace ws::ui {
+
+namespace {
+
+QString toQ(const std::string& s) { return QString::fromStdString(s); }
+std::string trimmedText(const QString& s) { return s.trimmed().toStdString(); }
+
+std::string idPrefix(const std::string& id, qsizetype n) {
+  return QString::fromStdString(id).left(n).toStdString();
+}
+
+// "row %d: ..." with the row counted from 1.
+std::string rowMessage(const char* prefix, int row, const std::string& rest) {
+  return std::string(prefix) + std::to_string(row) + ": " + rest;
+}
+
+enum MemberColumn {
+  kMemberID = 0,
+  kMemberDevice = 1,
+  kMemberNo = 2,
+  kMemberRole = 3,
+  kMemberPos = 4
+};
+enum LinkColumn { kLinkFrom = 0, kLinkTo = 1, kLinkKind = 2, kLinkLabel = 3 };
+
+std::string cellText(const QTableWidget* table, int row, int column) {
+  const QTableWidgetItem* item = table->item(row, column);
+  return item ? trimmedText(item->text()) : std::string();
+}
+
+// The id behind the current entry of a combo cell; empty when there is no entry.
+std::string comboID(const QTableWidget* table, int row, int column) {
+  const auto* combo = qobject_cast<const QComboBox*>(table->cellWidget(row, column));
+  if (!combo || combo->currentIndex() < 0) return {};
+  return combo->currentData().toString().toStdString();
+}
+
+void selectData(QComboBox* combo, const std::string& id) {
+  if (id.empty()) return;
+  const int index = combo->findData(toQ(id));
+  if (index >= 0) combo->setCurrentIndex(index);
+}
+
+QTableWidget* newTable(const QStringList& headers) {
+  auto* table = new QTableWidget(0, int(headers.size()));
+  table->setHorizontalHeaderLabels(headers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  return table;
+}
+
+QHBoxLayout* buttonRow(QPushButton* a, QPushButton* b) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(a);
+  row->addWidget(b);
+  return row;
+}
+
+bool sameMembers(const Maybe<std::vector<ws::StackMember>>& a,
+                 const Maybe<std::vector<ws::StackMember>>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return true;
+  return std::equal(a->begin(), a->end(), b->begin(), b->end(),
+                    [](const ws::StackMember& x, const ws::StackMember& y) {
+                      return x.ID == y.ID && x.DeviceID == y.DeviceID && x.MemberNo == y.MemberNo &&
+                             x.Role == y.Role && x.PosIndex == y.PosIndex;
+                    });
+}
+
+void defaultWarn(QWidget* parent, const QString& title, const QString& text) {
+  // The message quotes what the user typed: it must show as typed, never render as markup.
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+// Decodes one UTF-8 sequence at s[i]; 0 bytes taken means an invalid byte.
+size_t decodeUTF8(std::string_view s, size_t i, char32_t& out) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  const unsigned char lead = b(0);
+  size_t len = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if (lead < 0x80) {
+    out = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    len = 2, cp = lead & 0x1F, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    len = 3, cp = lead & 0x0F, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    len = 4, cp = lead & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  out = cp;
+  return len;
+}
+
+// Letters, marks, numbers, punctuation, symbols and the ASCII blank: what a quoted text shows
+// as itself.
+bool isPrintable(char32_t c) {
+  if (c == U' ') return true;
+  switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Modifier:
+    case QChar::Symbol_Other:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string hexEscape(const char* format, unsigned value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, format, value);
+  return buf;
+}
+
+}  // namespace
+
+std::string quoteText(std::string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    const size_t width = decodeUTF8(text, i, c);
+    if (width == 0) {
+      out += hexEscape("\\x%02x", static_cast<unsigned char>(text[i]));
+      ++i;
+      continue;
+    }
+    if (c == U'"' || c == U'\\') {
+      out += '\\';
+      out += char(c);
+    } else if (isPrintable(c)) {
+      out.append(text.substr(i, width));
+    } else {
+      switch (c) {
+        case U'\a':
+          out += "\\a";
+          break;
+        case U'\b':
+          out += "\\b";
+          break;
+        case U'\f':
+          out += "\\f";
+          break;
+        case U'\n':
+          out += "\\n";
+          break;
+        case U'\r':
+          out += "\\r";
+          break;
+        case U'\t':
+          out += "\\t";
+          break;
+        case U'\v':
+          out += "\\v";
+          break;
+        default:
+          if (c < U' ' || c == 0x7F) {
+            out += hexEscape("\\x%02x", unsigned(c));
+          } else if (c < 0x10000) {
+            out += hexEscape("\\u%04x", unsigned(c));
+          } else {
+            out += hexEscape("\\U%08x", unsigned(c));
+          }
+      }
+    }
+    i += width;
+  }
+  out += '"';
+  return out;
+}
+
+Result<int64_t> parseIntCell(const QTableWidgetItem* item, int row, const std::string& column) {
+  const std::string text = item ? trimmedText(item->text()) : std::string();
+  if (text.empty()) return Fail(rowMessage("row ", row + 1, "missing " + column));
+  const auto invalid = [&] {
+    return Fail(rowMessage("row ", row + 1, "invalid " + column + " " + quoteText(text)));
+  };
+  std::string_view digits = text;
+  const bool negative = digits.front() == '-';
+  if (digits.front() == '+' || negative) digits.remove_prefix(1);
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return invalid();
+  // The sign stays on for parsing so that the most negative value is in range.
+  const std::string signedDigits = (negative ? "-" : "") + std::string(digits);
+  int64_t value = 0;
+  const auto [end, ec] =
+      std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), value);
+  if (ec != std::errc() || end != signedDigits.data() + signedDigits.size()) return invalid();
+  return value;
+}
+
+// --- the dialog ----------------------------------------------------------------------------
+
+StackingDialog::~StackingDialog() {
+  // Tearing the widgets down moves the list's current row; that must not reach this record.
+  for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
+  if (Dialog) delete Dialog.data();
+}
+
+int StackingDialog::Exec() { return Dialog ? Dialog->exec() : int(QDialog::Rejected); }
+
+std::shared_ptr<ws::Stack> StackingDialog::currentStack() const {
+  if (CurrentID.empty() || !Diagram || !Diagram->Stacks) return nullptr;
+  const auto found = Diagram->Stacks->find(CurrentID);
+  return found == Diagram->Stacks->end() ? nullptr : found->second;
+}
+
+void StackingDialog::applied() {
+  if (OnApply) OnApply();
+  if (OnChanged) OnChanged();
+}
+
+void StackingDialog::loadStacks() {
+  StacksList->clear();
+  if (Diagram && Diagram->Stacks) {
+    for (const auto& [id, stack] : *Diagram->Stacks) {  // the map keeps plain string order
+      if (!stack) continue;
+      std::string text = stack->Name;
+      if (text.empty()) {
+        text = stack->Vendor.empty() && stack->Model.empty() ? "Stack " + idPrefix(id, 8)
+                                                             : stack->Vendor + " " + stack->Model;
+      }
+      auto* item = new QListWidgetItem(toQ(text), StacksList);
+      item->setData(Qt::UserRole, toQ(id));
+    }
+  }
+  if (StacksList->count() > 0 && CurrentID.empty()) StacksList->setCurrentRow(0);
+}
+
+void StackingDialog::loadSelection() {
+  const QListWidgetItem* item = StacksList->currentItem();
+  if (!item || !Diagram || !Diagram->Stacks) return;
+  const auto found = Diagram->Stacks->find(item->data(Qt::UserRole).toString().toStdString());
+  if (found == Diagram->Stacks->end() || !found->second) return;
+  const ws::Stack& stack = *found->second;
+  CurrentID = stack.ID;
+  NameEdit->setText(toQ(stack.Name));
+  VendorEdit->setText(toQ(stack.Vendor));
+  ModelEdit->setText(toQ(stack.Model));
+  MembersTable->setRowCount(0);
+  if (stack.Members) {
+    for (const ws::StackMember& m : *stack.Members)
+      addMemberRow(m.ID, m.DeviceID, m.MemberNo, m.Role, m.PosIndex);
+  }
+  LinksTable->setRowCount(0);
+  if (stack.Links) {
+    for (const ws::StackLink& l : *stack.Links) addLinkRow(l.ID, l.From, l.To, l.Kind, l.Label);
+  }
+  refreshLinkCombos();
+}
+
+void StackingDialog::addStack() {
+  if (!Diagram) return;
+  auto stack = std::make_shared<ws::Stack>();
+  RecordMap<ws::Stack>& stacks = Ensure(Diagram->Stacks);
+  do {
+    stack->ID = NewID();
+  } while (stacks.contains(stack->ID));
+  stack->Name = "New Stack";
+  stack->Members.emplace();
+  stack->Ports.emplace();
+  stack->Links.emplace();
+  stacks[stack->ID] = stack;
+  CurrentID = stack->ID;
+  loadStacks();
+  selectByID(stack->ID);
+  applied();
+}
+
+void StackingDialog::removeStack() {
+  if (CurrentID.empty() || !Diagram) return;
+  if (Diagram->Stacks) Diagram->Stacks->erase(CurrentID);
+  CurrentID.clear();
+  clearForm();
+  loadStacks();
+  applied();
+}
+
+void StackingDialog::selectByID(const std::string& stackID) {
+  for (int row = 0; row < StacksList->count(); ++row) {
+    if (StacksList->item(row)->data(Qt::UserRole).toString().toStdString() == stackID) {
+      StacksList->setCurrentRow(row);
+      return;
+    }
+  }
+}
+
+void StackingDialog::clearForm() {
+  NameEdit->clear();
+  VendorEdit->clear();
+  ModelEdit->clear();
+  MembersTable->setRowCount(0);
+  LinksTable->setRowCount(0);
+}
+
+void StackingDialog::failSave(const ws::Stack& before, const ws::Stack& now, const Error& error) {
+  // What the save stored before it stopped stays stored: the document has changed all the same.
+  const bool changed = before.Name != now.Name || before.Vendor != now.Vendor ||
+                       before.Model != now.Model || !sameMembers(before.Members, now.Members);
+  if (changed && OnChanged) OnChanged();
+  const auto warn = Warn ? Warn : defaultWarn;
+  warn(Dialog, QStringLiteral("Stacking Support"), toQ(error.text()));
+}
+
+bool StackingDialog::saveStack() {
+  const std::shared_ptr<ws::Stack> stack = currentStack();
+  if (!stack) return false;
+  const ws::Stack before = *stack;
+  stack->Name = trimmedText(NameEdit->text());
+  stack->Vendor = trimmedText(VendorEdit->text());
+  stack->Model = trimmedText(ModelEdit->text());
+
+  Result<std::vector<ws::StackMember>> members = readMembers();
+  if (!members) {
+    failSave(before, *stack, members.error());
+    return false;
+  }
+  stack->Members = std::move(*members);
+
+  Result<std::vector<ws::StackLink>> links = readLinks();
+  if (!links) {
+    failSave(before, *stack, links.error());
+    return false;
+  }
+  // An empty table means no stored links, checked box or not: the scene draws the default chain
+  // for a stack without links, so there is nothing to generate into the record.
+  stack->Links = std::move(*links);
+  return true;
+}
+
+Result<std::vector<ws::StackMember>> StackingDialog::readMembers() const {
+  std::vector<ws::StackMember> members;
+  for (int row = 0; row < MembersTable->rowCount(); ++row) {
+    ws::StackMember m;
+    m.ID = cellText(MembersTable, row, kMemberID);
+    if (m.ID.empty()) return Fail(rowMessage("row ", row + 1, "missing member ID"));
+    m.DeviceID = comboID(MembersTable, row, kMemberDevice);
+    if (m.DeviceID.empty()) return Fail(rowMessage("row ", row + 1, "missing device"));
+    Result<int64_t> number = parseIntCell(MembersTable->item(row, kMemberNo), row, "Member #");
+    if (!number) return Fail(number.error());
+    Result<int64_t> pos = parseIntCell(MembersTable->item(row, kMemberPos), row, "Pos");
+    if (!pos) return Fail(pos.error());
+    m.MemberNo = *number;
+    m.PosIndex = *pos;
+    m.Role = cellText(MembersTable, row, kMemberRole);
+    members.push_back(std::move(m));
+  }
+  return members;
+}
+
+Result<std::vector<ws::StackLink>> StackingDialog::readLinks() const {
+  std::vector<ws::StackLink> links;
+  for (int row = 0; row < LinksTable->rowCount(); ++row) {
+    ws::StackLink l;
+    l.From = comboID(LinksTable, row, kLinkFrom);
+    l.To = comboID(LinksTable, row, kLinkTo);
+    if (l.From.empty() || l.To.empty())
+      return Fail(rowMessage("link row ", row + 1, "missing member"));
+    l.ID = NewID();
+    l.Kind = cellText(LinksTable, row, kLinkKind);
+    if (l.Kind.empty()) l.Kind = "stack";
+    l.Label = cellText(LinksTable, row, kLinkLabel);
+    links.push_back(std::move(l));
+  }
+  return links;
+}
+
+void StackingDialog::addMemberRow(const std::string& id, const std::string& deviceID,
+                                  int64_t memberNo, const std::string& role, int64_t pos) {
+  const int row = MembersTable->rowCount();
+  MembersTable->insertRow(row);
+  MembersTable->setItem(row, kMemberID, new QTableWidgetItem(toQ(id)));
+  MembersTable->setCellWidget(row, kMemberDevice, newDeviceCombo(deviceID));
+  MembersTable->setItem(row, kMemberNo, new QTableWidgetItem(QString::number(memberNo)));
+  MembersTable->setItem(row, kMemberRole, new QTableWidgetItem(toQ(role)));
+  MembersTable->setItem(row, kMemberPos, new QTableWidgetItem(QString::number(pos)));
+}
+
+void StackingDialog::appendNewMember() {
+  const int64_t next = MembersTable->rowCount() + 1;
+  addMemberRow(NewID(), {}, next, {}, next);
+}
+
+void StackingDialog::addLinkRow(const std::string& /*id*/, const std::string& from,
+                                const std::string& to, const std::string& kind,
+                                const std::string& label) {
+  const int row = LinksTable->rowCount();
+  LinksTable->insertRow(row);
+  LinksTable->setCellWidget(row, kLinkFrom, newMemberCombo(from));
+  LinksTable->setCellWidget(row, kLinkTo, newMemberCombo(to));
+  LinksTable->setItem(row, kLinkKind, new QTableWidgetItem(toQ(kind)));
+  LinksTable->setItem(row, kLinkLabel, new QTableWidgetItem(toQ(label)));
+}
+
+QComboBox* StackingDialog::newDeviceCombo(const std::string& deviceID) const {
+  auto* combo = new QComboBox;
+  if (Diagram && Diagram->Devices) {
+    for (const auto& [id, device] : *Diagram->Devices) {
+      if (!device) continue;
+      combo->addItem(toQ(device->Hostname.empty() ? idPrefix(id, 8) : device->Hostname), toQ(id));
+    }
+  }
+  selectData(combo, deviceID);
+  return combo;
+}
+
+QComboBox* StackingDialog::newMemberCombo(const std::string& memberID) const {
+  return newMemberComboWithList(memberID, collectMemberIDs());
+}
+
+QComboBox* StackingDialog::newMemberComboWithList(const std::string& memberID,
+                                                  const std::vector<std::string>& memberIDs) const {
+  auto* combo = new QComboBox;
+  for (const std::string& id : memberIDs) combo->addItem(toQ(idPrefix(id, 8)), toQ(id));
+  selectData(combo, memberID);
+  return combo;
+}
+
+void StackingDialog::refreshLinkCombos() {
+  const std::vector<std::string> members = collectMemberIDs();
+  for (int row = 0; row < LinksTable->rowCount(); ++row) {
+    for (int column : {int(kLinkFrom), int(kLinkTo)}) {
+      // Replacing the cell widget deletes the old combo.
+      LinksTable->setCellWidget(row, column,
+                                newMemberComboWithList(comboID(LinksTable, row, column), members));
+    }
+  }
+}
+
+std::vector<std::string> StackingDialog::collectMemberIDs() const {
+  std::vector<std::string> ids;
+  for (int row = 0; row < MembersTable->rowCount(); ++row) {
+    std::string id = cellText(MembersTable, row, kMemberID);
+    if (!id.empty()) ids.push_back(std::move(id));
+  }
+  return ids;
+}
+
+std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent,
+                                                  std::shared_ptr<ws::Diagram> diagram,
+                                                  std::function<void()> onApply) {
+  std::unique_ptr<StackingDialog> d(new StackingDialog);
+  d->Diagram = std::move(diagram);
+  d->OnApply = std::move(onApply);
+  d->Dialog = new QDialog(parent);
+  d->Dialog->setWindowTitle(QStringLiteral("Stacking Support"));
+  d->Dialog->resize(720, 480);
+
+  d->StacksList = new QListWidget;
+  d->AddStackBtn = new QPushButton(QStringLiteral("Add Stack"));
+  d->RemoveStack = new QPushButton(QStringLiteral("Remove Stack"));
+  auto* left = new QVBoxLayout;
+  left->addWidget(d->StacksList);
+  left->addWidget(d->AddStackBtn);
+  left->addWidget(d->RemoveStack);
+
+  d->NameEdit = new QLineEdit;
+  d->VendorEdit = new QLineEdit;
+  d->ModelEdit = new QLineEdit;
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Name"), d->NameEdit);
+  form->addRow(QStringLiteral("Vendor"), d->VendorEdit);
+  form->addRow(QStringLiteral("Model"), d->ModelEdit);
+  d->MembersTable = newTable({"Member ID", "Device", "Member #", "Role", "Pos"});
+  d->AddMemberBtn = new QPushButton(QStringLiteral("Add Member"));
+  d->RemoveMember = new QPushButton(QStringLiteral("Remove Member"));
+  d->LinksTable = newTable({"From Member", "To Member", "Kind", "Label"});
+  d->AddLinkBtn = new QPushButton(QStringLiteral("Add Stack Link"));
+  d->RemoveLink = new QPushButton(QStringLiteral("Remove Stack Link"));
+  d->AutoLinks = new QCheckBox(QStringLiteral("Auto-generate links when empty"));
+  d->AutoLinks->setChecked(true);
+  d->SaveBtn = new QPushButton(QStringLiteral("Save Stack"));
+  auto* right = new QVBoxLayout;
+  right->addLayout(form);
+  right->addWidget(d->MembersTable);
+  right->addLayout(buttonRow(d->AddMemberBtn, d->RemoveMember));
+  right->addWidget(d->LinksTable);
+  right->addLayout(buttonRow(d->AddLinkBtn, d->RemoveLink));
+  right->addWidget(d->AutoLinks);
+  right->addWidget(d->SaveBtn);
+
+  auto* columns = new QHBoxLayout(d->Dialog);
+  columns->addLayout(left);
+  columns->addLayout(right);
+
+  d->loadStacks();
+
+  StackingDialog* self = d.get();
+  QDialog* dialog = d->Dialog;
+  auto& c = d->connections_;
+  c.push_back(QObject::connect(d->StacksList, &QListWidget::currentRowChanged, dialog,
+                               [self] { self->loadSelection(); }));
+  c.push_back(QObject::connect(d->AddStackBtn, &QPushButton::clicked, dialog,
+                               [self] { self->addStack(); }));
+  c.push_back(QObject::connect(d->RemoveStack, &QPushButton::clicked, dialog,
+                               [self] { self->removeStack(); }));
+  c.push_back(QObject::connect(d->AddMemberBtn, &QPushButton::clicked, dialog, [self] {
+    self->appendNewMember();
+    self->refreshLinkCombos();
+  }));
+  c.push_back(QObject::connect(d->RemoveMember, &QPushButton::clicked, dialog, [self] {
+    const int row = self->MembersTable->currentRow();
+    if (row < 0) return;
+    self->MembersTable->removeRow(row);
+    self->refreshLinkCombos();
+  }));
+  c.push_back(QObject::connect(d->AddLinkBtn, &QPushButton::clicked, dialog,
+                               [self] { self->addLinkRow(NewID(), {}, {}, "stack", {}); }));
+  c.push_back(QObject::connect(d->RemoveLink, &QPushButton::clicked, dialog, [self] {
+    const int row = self->LinksTable->currentRow();
+    if (row >= 0) self->LinksTable->removeRow(row);
+  }));
+  c.push_back(QObject::connect(d->SaveBtn, &QPushButton::clicked, dialog, [self] {
+    if (!self->saveStack()) return;
+    self->loadStacks();
+    self->applied();
+  }));
+  // The list was filled before anything listened; the form shows its current stack from the start.
+  d->loadSelection();
+  return d;
+}
+
+void OpenStackingDialog(MainWindow& window) {
+  canvas::Canvas* c = window.Canvas.get();
+  if (!c || !c->Scene || !c->Diagram) return;
+  canvas::Scene* scene = c->Scene.get();
+  std::unique_ptr<StackingDialog> dialog =
+      NewStackingDialog(window.Window, c->Diagram, [scene] { scene->RebuildFromDiagram(); });
+  // These edits carry no undo step, but the document has changed all the same: stamping makes
+  // the title show it and closing the window ask before the changes are lost.
+  dialog->OnChanged = [scene] { scene->UpdateTimestamp(); };
+  if (window.prompts.Warning) dialog->Warn = window.prompts.Warning;
+  dialog->Exec();
+}
+
+}  // namespace ws::ui

@@ -1,0 +1,118 @@
+#pragma once
+
+// The "Stacking Support" dialog creates, edits and deletes the diagram's switch stacks. It
+// writes the stack records directly, without undo steps; after every change it stores it tells
+// its opener, which rebuilds the scene and marks the document as changed.
+
+#include <QDialog>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/diagram.h"
+#include "model/error.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QWidget;
+
+namespace ws::ui {
+
+class MainWindow;
+
+// The text in double quotes with backslash escapes: quotes and backslashes escaped, control and
+// other unprintable characters as \n, \t, \xNN, \uNNNN or \UNNNNNNNN.
+std::string quoteText(std::string_view text);
+
+// The integer in a table cell: an optional sign and decimal digits within 64 bits, after
+// trimming. The errors name the row counted from 1 and the column.
+Result<int64_t> parseIntCell(const QTableWidgetItem* item, int row, const std::string& column);
+
+class StackingDialog {
+ public:
+  ~StackingDialog();
+  StackingDialog(const StackingDialog&) = delete;
+  StackingDialog& operator=(const StackingDialog&) = delete;
+
+  QPointer<QDialog> Dialog;
+  std::shared_ptr<ws::Diagram> Diagram;
+  // After every change that completes in the diagram: a stack added, removed or saved.
+  std::function<void()> OnApply;
+  // Once per change stored in the diagram, after OnApply when that runs too; also for what a
+  // failing save has stored before it stopped.
+  std::function<void()> OnChanged;
+  // Shows a validation message; the toolkit's warning box unless replaced.
+  std::function<void(QWidget* parent, const QString& title, const QString& text)> Warn;
+
+  QListWidget* StacksList = nullptr;  // Qt::UserRole: the stack id
+  QLineEdit* NameEdit = nullptr;
+  QLineEdit* VendorEdit = nullptr;
+  QLineEdit* ModelEdit = nullptr;
+  QTableWidget* MembersTable = nullptr;
+  QTableWidget* LinksTable = nullptr;
+  QPushButton* AddMemberBtn = nullptr;
+  QPushButton* RemoveMember = nullptr;
+  QPushButton* AddLinkBtn = nullptr;
+  QPushButton* RemoveLink = nullptr;
+  QCheckBox* AutoLinks = nullptr;
+  QPushButton* SaveBtn = nullptr;
+  QPushButton* AddStackBtn = nullptr;
+  QPushButton* RemoveStack = nullptr;
+  std::string CurrentID;
+
+  // Runs modally until the window is closed.
+  int Exec();
+
+  void loadStacks();
+  void addStack();
+  void removeStack();
+  void loadSelection();
+  bool saveStack();
+  Result<std::vector<ws::StackMember>> readMembers() const;
+  Result<std::vector<ws::StackLink>> readLinks() const;
+  void addMemberRow(const std::string& id, const std::string& deviceID, int64_t memberNo,
+                    const std::string& role, int64_t pos);
+  void addLinkRow(const std::string& id, const std::string& from, const std::string& to,
+                  const std::string& kind, const std::string& label);
+  QComboBox* newDeviceCombo(const std::string& deviceID) const;
+  QComboBox* newMemberCombo(const std::string& memberID) const;
+  QComboBox* newMemberComboWithList(const std::string& memberID,
+                                    const std::vector<std::string>& memberIDs) const;
+  void refreshLinkCombos();
+  void selectByID(const std::string& stackID);
+  void clearForm();
+  std::vector<std::string> collectMemberIDs() const;
+
+ private:
+  friend std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent,
+                                                           std::shared_ptr<ws::Diagram> diagram,
+                                                           std::function<void()> onApply);
+  StackingDialog() = default;
+  std::shared_ptr<ws::Stack> currentStack() const;
+  void applied();
+  void failSave(const ws::Stack& before, const ws::Stack& now, const Error& error);
+  void appendNewMember();
+
+  std::vector<QMetaObject::Connection> connections_;
+};
+
+std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent,
+                                                  std::shared_ptr<ws::Diagram> diagram,
+                                                  std::function<void()> onApply);
+
+// "Diagram" > "Stacking Support": the dialog over the window, run modally; every stored change
+// rebuilds the scene and stamps the diagram once.
+void OpenStackingDialog(MainWindow& window);
+
+}  // namespace ws::ui
