@@ -41,6 +41,19 @@ struct fieldWidgets {
   QPlainTextEdit* Notes = new QPlainTextEdit;
 };
 
+// Both dialogs keep the same field widgets under the same names.
+template <class Dialog>
+void adoptFields(Dialog& d, const fieldWidgets& w) {
+  d.Hostname = w.Hostname;
+  d.UUID = w.UUID;
+  d.IP = w.IP;
+  d.Location = w.Location;
+  d.Rack = w.Rack;
+  d.Role = w.Role;
+  d.Tags = w.Tags;
+  d.Notes = w.Notes;
+}
+
 QFormLayout* newFieldForm(const fieldWidgets& w) {
   w.UUID->setReadOnly(true);
   // Named after the record fields so that tests and the window can find them in either dialog.
@@ -193,14 +206,7 @@ Result<std::unique_ptr<NewDeviceDialog>> NewNewDeviceDialog(std::shared_ptr<temp
 
   const fieldWidgets w;
   layout->addLayout(newFieldForm(w));
-  d->Hostname = w.Hostname;
-  d->UUID = w.UUID;
-  d->IP = w.IP;
-  d->Location = w.Location;
-  d->Rack = w.Rack;
-  d->Role = w.Role;
-  d->Tags = w.Tags;
-  d->Notes = w.Notes;
+  adoptFields(*d, w);
   addButtons(d->Dialog, layout);
 
   d->Store = std::move(store);
@@ -268,14 +274,7 @@ std::unique_ptr<EditDeviceDialog> NewEditDeviceDialog(QWidget* parent, const Dev
   w.Notes->setPlainText(toQ(device.Notes));
   w.Tags->setText(toQ(joinTags(device.Tags)));
   layout->addLayout(newFieldForm(w));
-  d->Hostname = w.Hostname;
-  d->UUID = w.UUID;
-  d->IP = w.IP;
-  d->Location = w.Location;
-  d->Rack = w.Rack;
-  d->Role = w.Role;
-  d->Tags = w.Tags;
-  d->Notes = w.Notes;
+  adoptFields(*d, w);
   addButtons(d->Dialog, layout);
   return d;
 }
