@@ -13,6 +13,7 @@
 #include "ui/project_settings_dialog.h"
 #include "ui/stacking_dialog.h"
 #include "ui/template_dock.h"
+#include "ui/template_editor.h"
 #include "ui/window_state.h"
 
 namespace ws::ui {
@@ -162,7 +163,7 @@ void MainWindow::openProjectSettings() {
   dialog->Dialog->exec();
 }
 void MainWindow::openPortChannelDialog() { OpenPortChannelDialog(*this); }
-void MainWindow::openTemplateEditor() {}
+void MainWindow::openTemplateEditor() { OpenTemplateEditor(*this); }
 void MainWindow::exportPNG() {
   const QString path = prompts.SaveFile(Window, "Export PNG", "PNG Image (*.png)");
   if (path.isEmpty()) return;

@@ -1,0 +1,520 @@
+#include "ui/template_editor.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+#include <QVBoxLayout>
+#include <charconv>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "canvas/canvas.h"
+#include "canvas/scene.h"
+#include "ui/main_window.h"
+#include "ui/stacking_dialog.h"
+#include "ui/template_dock.h"
+
+namespace ws::ui {
+
+namespace {
+
+const char* const kTitle = "Template Editor";
+
+QString toQ(const std::string& s) { return QString::fromStdString(s); }
+
+std::string trimmed(const QString& s) { return s.trimmed().toStdString(); }
+
+std::string rowMessage(int n, std::string_view what, std::string_view quoted = {}) {
+  std::string message = "row ";
+  message += std::to_string(n);
+  message += ": ";
+  message += what;
+  message += quoted;
+  return message;
+}
+
+// An optional sign and decimal digits within 64 bits; anything else is none.
+std::optional<int64_t> parseOrder(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const bool negative = text.front() == '-';
+  std::string_view digits = text;
+  if (negative || text.front() == '+') digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  // The sign goes back on for parsing so that the most negative value stays in range.
+  std::string signedDigits = negative ? "-" : "";
+  signedDigits.append(digits);
+  int64_t value = 0;
+  const char* end = signedDigits.data() + signedDigits.size();
+  const auto [at, ec] = std::from_chars(signedDigits.data(), end, value);
+  if (ec != std::errc() || at != end) return std::nullopt;
+  return value;
+}
+
+// Sorting the order column by its text would put 10 before 2; numbers sort by value and come
+// before cells that hold no number.
+class OrderItem : public QTableWidgetItem {
+ public:
+  using QTableWidgetItem::QTableWidgetItem;
+
+  bool operator<(const QTableWidgetItem& other) const override {
+    const std::optional<int64_t> mine = parseOrder(trimmed(text()));
+    const std::optional<int64_t> theirs = parseOrder(trimmed(other.text()));
+    if (mine && theirs) return *mine < *theirs;
+    if (mine || theirs) return mine.has_value();
+    return QTableWidgetItem::operator<(other);
+  }
+};
+
+QComboBox* newFixedCombo(const QStringList& entries, const QString& value) {
+  auto* combo = new QComboBox;
+  combo->addItems(entries);
+  setComboSelection(combo, value);
+  return combo;
+}
+
+// A stored kind or side outside the fixed list would otherwise be rewritten to the first entry
+// by an OK that never touched the row (the built-in catalogue has "management" ports), so the
+// row's combo carries the stored value as one more entry.
+void keepUnlisted(QComboBox* combo, const QString& value) {
+  if (value.isEmpty() || combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+    return;
+  combo->addItem(value);
+  combo->setCurrentIndex(combo->count() - 1);
+}
+
+bool samePort(const ws::Port& a, const ws::Port& b) {
+  const auto fields = [](const ws::Port& p) {
+    return std::tie(p.ID, p.TemplateID, p.Name, p.Kind, p.ComboGroup, p.Side, p.Order, p.Speed,
+                    p.PoE, p.Role, p.VLANCapable, p.Notes, p.Disabled, p.ChannelMembers);
+  };
+  return fields(a) == fields(b);
+}
+
+bool samePorts(const Maybe<RecordMap<ws::Port>>& before, const RecordMap<ws::Port>& after) {
+  if (!before || before->size() != after.size()) return false;
+  for (const auto& [id, port] : *before) {
+    const auto found = after.find(id);
+    if (found == after.end()) return false;
+    if (!port || !found->second) {
+      if (port != found->second) return false;
+      continue;
+    }
+    if (port != found->second && !samePort(*port, *found->second)) return false;
+  }
+  return true;
+}
+
+// The port ids each device's links end on.
+std::map<std::string, std::set<std::string>> linkedPorts(const ws::Diagram& diagram) {
+  std::map<std::string, std::set<std::string>> linked;
+  if (!diagram.Links) return linked;
+  for (const auto& [id, link] : *diagram.Links) {
+    if (!link) continue;
+    for (const ws::PortRef* end : {&link->PortA, &link->PortB}) {
+      if (!end->DeviceID.empty() && !end->PortID.empty()) linked[end->DeviceID].insert(end->PortID);
+    }
+  }
+  return linked;
+}
+
+// Channel member entries naming a port the device no longer has would bundle nothing and
+// silently rejoin the channel should a port of that id come back.
+void dropMissingMembers(RecordMap<ws::Port>& ports) {
+  for (auto& [id, port] : ports) {
+    if (!port || port->ChannelMembers.empty()) continue;
+    std::vector<std::string> kept;
+    for (const std::string& member : port->ChannelMembers) {
+      if (ports.contains(trimmed(toQ(member)))) kept.push_back(member);
+    }
+    if (kept.size() == port->ChannelMembers.size()) continue;
+    // A copy: the old record may be compared against, and undo steps may still hold it.
+    auto copy = std::make_shared<ws::Port>(*port);
+    copy->ChannelMembers = std::move(kept);
+    port = std::move(copy);
+  }
+}
+
+void defaultWarn(QWidget* parent, const QString& title, const QString& text) {
+  // Validation messages quote what the user typed: it must show as typed, never as markup.
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+// The editor's table has no columns for these; without carrying them over, every OK would
+// strip them from the stored ports.
+void carryHiddenFields(std::vector<templates::Port>& ports,
+                       const Maybe<std::vector<templates::Port>>& stored) {
+  if (!stored) return;
+  std::map<std::string, const templates::Port*> byID;
+  for (const templates::Port& p : *stored) byID.emplace(p.ID, &p);
+  for (templates::Port& p : ports) {
+    const auto found = byID.find(p.ID);
+    if (found == byID.end()) continue;
+    p.Role = found->second->Role;
+    p.VLANCapable = found->second->VLANCapable;
+  }
+}
+
+}  // namespace
+
+// --- cells ---------------------------------------------------------------------------------
+
+const QStringList& kindEntries() {
+  static const QStringList entries = {"RJ45", "SFP",    "SFP+", "QSFP",         "console",
+                                      "mgmt", "serial", "PSU",  "port-channel", "other"};
+  return entries;
+}
+
+const QStringList& sideEntries() {
+  static const QStringList entries = {"top", "bottom", "left", "right"};
+  return entries;
+}
+
+std::string cellText(const QTableWidgetItem* item) { return item ? trimmed(item->text()) : ""; }
+
+bool cellCheck(const QTableWidgetItem* item) { return item && item->checkState() == Qt::Checked; }
+
+QTableWidgetItem* makeCheckItem(bool flag) {
+  auto* item = new QTableWidgetItem;
+  item->setFlags(item->flags() | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                 Qt::ItemIsEnabled);
+  item->setCheckState(flag ? Qt::Checked : Qt::Unchecked);
+  return item;
+}
+
+std::string comboText(const QWidget* cellWidget) {
+  const auto* combo = qobject_cast<const QComboBox*>(cellWidget);
+  return combo ? trimmed(combo->currentText()) : "";
+}
+
+QComboBox* newKindCombo(const QString& value) { return newFixedCombo(kindEntries(), value); }
+
+QComboBox* newSideCombo(const QString& value) { return newFixedCombo(sideEntries(), value); }
+
+void setComboSelection(QComboBox* combo, const QString& value) {
+  if (!combo || value.isEmpty()) return;
+  const int at = combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (at >= 0) combo->setCurrentIndex(at);
+}
+
+// --- the diagram ---------------------------------------------------------------------------
+
+RecordMap<ws::Port> templateToPorts(const templates::Template& t) {
+  RecordMap<ws::Port> ports;
+  if (!t.Ports) return ports;
+  for (const templates::Port& tp : *t.Ports) {
+    auto p = std::make_shared<ws::Port>();
+    p->ID = tp.ID;
+    p->TemplateID = tp.ID;
+    p->Name = tp.Name;
+    p->Kind = tp.Kind;
+    p->ComboGroup = tp.ComboGroup;
+    p->Side = tp.Side;
+    p->Order = tp.Order;
+    p->Speed = tp.Speed;
+    p->PoE = tp.PoE;
+    p->Role = tp.Role;
+    p->VLANCapable = tp.VLANCapable;
+    p->Notes = tp.Notes;
+    ports[tp.ID] = std::move(p);
+  }
+  return ports;
+}
+
+RecordMap<ws::Port> rebuildDevicePorts(const ws::Device& device, const templates::Template& t,
+                                       const std::set<std::string>& linked) {
+  RecordMap<ws::Port> ports = templateToPorts(t);
+  if (device.Ports) {
+    for (const auto& [id, old] : *device.Ports) {
+      if (!old) continue;
+      const auto fresh = ports.find(id);
+      if (fresh != ports.end()) {
+        fresh->second->Disabled = old->Disabled;
+        fresh->second->ChannelMembers = old->ChannelMembers;
+        continue;
+      }
+      // Dropping a port a link ends on would leave the link pointing nowhere, and no undo step
+      // brings either back; the port stays until nothing on the diagram uses it.
+      const bool diagramOnly = old->TemplateID.empty() || !old->ChannelMembers.empty();
+      if (diagramOnly || linked.contains(id)) ports[id] = old;
+    }
+  }
+  dropMissingMembers(ports);
+  return ports;
+}
+
+int applyTemplateToDiagram(ws::Diagram& diagram, const templates::Template& t) {
+  if (!diagram.Devices) return 0;
+  const std::map<std::string, std::set<std::string>> linked = linkedPorts(diagram);
+  const std::set<std::string> none;
+  int changed = 0;
+  for (const auto& [id, device] : *diagram.Devices) {
+    if (!device || device->TemplateID != t.ID) continue;
+    const auto links = linked.find(device->ID);
+    RecordMap<ws::Port> ports =
+        rebuildDevicePorts(*device, t, links == linked.end() ? none : links->second);
+    // An unchanged device keeps its records, so an OK without edits changes nothing.
+    if (samePorts(device->Ports, ports)) continue;
+    device->Ports = std::move(ports);
+    ++changed;
+  }
+  return changed;
+}
+
+// --- the dialog ----------------------------------------------------------------------------
+
+TemplateEditorDialog::~TemplateEditorDialog() {
+  for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
+  if (Dialog) delete Dialog.data();
+}
+
+int TemplateEditorDialog::Exec() { return Dialog ? Dialog->exec() : int(QDialog::Rejected); }
+
+void TemplateEditorDialog::selectTemplate(int index) {
+  if (index < 0 || size_t(index) >= Templates.size()) return;
+  Template = &Templates[size_t(index)];
+  Table->setRowCount(0);
+  // A sort chosen for the previous template would reorder this one as it is filled.
+  Table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  if (!Template->Ports) return;
+  for (const templates::Port& port : *Template->Ports) addPortRow(port);
+}
+
+void TemplateEditorDialog::addRow() {
+  const int n = Table->rowCount() + 1;
+  templates::Port port;
+  port.ID = "port-";
+  port.ID += std::to_string(n);
+  port.Name = "Port";
+  port.Name += std::to_string(n);
+  port.Kind = "RJ45";
+  port.Side = "bottom";
+  port.Order = n;
+  addPortRow(port);
+}
+
+void TemplateEditorDialog::addPortRow(const templates::Port& port) {
+  // With sorting on, every cell set in the sort column moves its row at once, and the cells set
+  // after it would land in whatever row took its place. The row is filled unsorted and moves
+  // as a whole when sorting resumes (not at all while no column is chosen).
+  const bool sorting = Table->isSortingEnabled();
+  Table->setSortingEnabled(false);
+  const int r = Table->rowCount();
+  Table->insertRow(r);
+  Table->setItem(r, kColID, new QTableWidgetItem(toQ(port.ID)));
+  Table->setItem(r, kColName, new QTableWidgetItem(toQ(port.Name)));
+  QComboBox* kind = newKindCombo(toQ(port.Kind));
+  keepUnlisted(kind, toQ(port.Kind));
+  Table->setCellWidget(r, kColKind, kind);
+  Table->setItem(r, kColComboGroup, new QTableWidgetItem(toQ(port.ComboGroup)));
+  QComboBox* side = newSideCombo(toQ(port.Side));
+  keepUnlisted(side, toQ(port.Side));
+  Table->setCellWidget(r, kColSide, side);
+  Table->setItem(r, kColOrder, new OrderItem(QString::number(port.Order)));
+  Table->setItem(r, kColSpeed, new QTableWidgetItem(toQ(port.Speed)));
+  Table->setItem(r, kColPoE, makeCheckItem(port.PoE));
+  Table->setItem(r, kColNotes, new QTableWidgetItem(toQ(port.Notes)));
+  Table->setItem(r, kColOptional, makeCheckItem(port.Optional));
+  if (sorting) Table->setSortingEnabled(true);
+}
+
+void TemplateEditorDialog::removeRow() {
+  const int row = Table->currentRow();
+  if (row >= 0) Table->removeRow(row);
+}
+
+void TemplateEditorDialog::bulkAdd() {
+  const auto run = RunBulk ? RunBulk : RunBulkAddPorts;
+  run(
+      Dialog, Table->rowCount(), [this] { return collectIDs(); },
+      [this](const templates::Port& port) { addPortRow(port); });
+}
+
+IDSet TemplateEditorDialog::collectIDs() const {
+  IDSet ids;
+  for (int row = 0; row < Table->rowCount(); ++row) {
+    std::string id = cellText(Table->item(row, kColID));
+    if (!id.empty()) ids.insert(std::move(id));
+  }
+  return ids;
+}
+
+Result<std::vector<templates::Port>> TemplateEditorDialog::readPorts() const {
+  std::vector<templates::Port> ports;
+  std::set<std::string> seen;
+  const QHeaderView* rows = Table->verticalHeader();
+  for (int visual = 0; visual < Table->rowCount(); ++visual) {
+    const int row = rows->logicalIndex(visual);
+    const int n = visual + 1;
+    templates::Port p;
+    p.ID = cellText(Table->item(row, kColID));
+    p.Name = cellText(Table->item(row, kColName));
+    p.Kind = comboText(Table->cellWidget(row, kColKind));
+    p.ComboGroup = cellText(Table->item(row, kColComboGroup));
+    p.Side = comboText(Table->cellWidget(row, kColSide));
+    if (p.Side.empty()) p.Side = "bottom";
+    const std::string order = cellText(Table->item(row, kColOrder));
+    p.Speed = cellText(Table->item(row, kColSpeed));
+    p.PoE = cellCheck(Table->item(row, kColPoE));
+    p.Notes = cellText(Table->item(row, kColNotes));
+    p.Optional = cellCheck(Table->item(row, kColOptional));
+
+    if (p.ID.empty()) return Fail(rowMessage(n, "missing ID"));
+    if (seen.contains(p.ID)) return Fail(rowMessage(n, "duplicate ID ", quoteText(p.ID)));
+    if (p.Name.empty()) return Fail(rowMessage(n, "missing Name"));
+    if (p.Kind.empty()) return Fail(rowMessage(n, "missing Kind"));
+    if (order.empty()) {
+      p.Order = n;
+    } else if (const std::optional<int64_t> value = parseOrder(order)) {
+      p.Order = *value;
+    } else {
+      return Fail(rowMessage(n, "invalid Order ", quoteText(order)));
+    }
+    seen.insert(p.ID);
+    ports.push_back(std::move(p));
+  }
+  return ports;
+}
+
+void TemplateEditorDialog::warn(const std::string& text) {
+  const auto show = Warn ? Warn : defaultWarn;
+  show(Dialog, QString::fromLatin1(kTitle), toQ(text));
+}
+
+bool TemplateEditorDialog::apply() {
+  if (!Template) return false;
+  Result<std::vector<templates::Port>> ports = readPorts();
+  if (!ports) {
+    warn(ports.error().text());
+    return false;
+  }
+  carryHiddenFields(*ports, Template->Ports);
+  Template->Ports = std::move(*ports);
+  if (const Status stored = Store->Upsert(Template); !stored) {
+    warn(stored.error().text());
+    return false;
+  }
+  if (!Diagram) return true;
+  const int changed = applyTemplateToDiagram(*Template);
+  if (OnApply) OnApply();
+  if (changed > 0 && OnChanged) OnChanged();
+  return true;
+}
+
+int TemplateEditorDialog::applyTemplateToDiagram(const templates::Template& t) {
+  return Diagram ? ws::ui::applyTemplateToDiagram(*Diagram, t) : 0;
+}
+
+Result<std::unique_ptr<TemplateEditorDialog>> NewTemplateEditorDialog(
+    std::shared_ptr<templates::Store> store, QWidget* parent, std::shared_ptr<ws::Diagram> diagram,
+    std::function<void()> onApply) {
+  if (!store) return Fail("ui: nil template store");
+  Result<std::vector<templates::Template>> listed = store->List();
+  if (!listed) return Fail(listed.error());
+
+  std::unique_ptr<TemplateEditorDialog> d(new TemplateEditorDialog);
+  d->Store = std::move(store);
+  d->Templates = std::move(*listed);
+  d->Diagram = std::move(diagram);
+  d->OnApply = std::move(onApply);
+
+  d->Dialog = new QDialog(parent);
+  d->Dialog->setWindowTitle(QString::fromLatin1(kTitle));
+  auto* layout = new QVBoxLayout(d->Dialog);
+
+  d->SelectBox = new QComboBox;
+  layout->addWidget(d->SelectBox);
+
+  d->Table = new QTableWidget(0, kPortColumnCount);
+  d->Table->setHorizontalHeaderLabels(
+      {"ID", "Name", "Kind", "Combo Group", "Side", "Order", "Speed", "PoE", "Notes", "Optional"});
+  d->Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  d->Table->setSelectionMode(QAbstractItemView::SingleSelection);
+  d->Table->setSortingEnabled(true);
+  // Until the user clicks a header the rows keep the order they were added in.
+  d->Table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  layout->addWidget(d->Table);
+
+  auto* buttons = new QHBoxLayout;
+  d->AddBtn = new QPushButton(QStringLiteral("Add Port"));
+  d->BulkBtn = new QPushButton(QStringLiteral("Bulk Add"));
+  d->RemoveBtn = new QPushButton(QStringLiteral("Remove Port"));
+  buttons->addWidget(d->AddBtn);
+  buttons->addWidget(d->BulkBtn);
+  buttons->addWidget(d->RemoveBtn);
+  layout->addLayout(buttons);
+
+  auto* hint =
+      new QLabel(QStringLiteral("Edit ports directly. IDs must be unique within a template."));
+  hint->setWordWrap(true);
+  hint->setTextFormat(Qt::PlainText);
+  layout->addWidget(hint);
+
+  d->Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  layout->addWidget(d->Buttons);
+
+  for (const templates::Template& t : d->Templates) {
+    std::string text = t.Vendor;
+    text += ' ';
+    text += t.Model;
+    d->SelectBox->addItem(toQ(text), toQ(t.ID));
+  }
+
+  TemplateEditorDialog* self = d.get();
+  QDialog* dialog = d->Dialog;
+  auto& c = d->connections_;
+  c.push_back(QObject::connect(d->SelectBox, &QComboBox::currentIndexChanged, dialog,
+                               [self](int index) { self->selectTemplate(index); }));
+  d->selectTemplate(d->SelectBox->currentIndex());
+  c.push_back(
+      QObject::connect(d->AddBtn, &QPushButton::clicked, dialog, [self] { self->addRow(); }));
+  c.push_back(
+      QObject::connect(d->BulkBtn, &QPushButton::clicked, dialog, [self] { self->bulkAdd(); }));
+  c.push_back(
+      QObject::connect(d->RemoveBtn, &QPushButton::clicked, dialog, [self] { self->removeRow(); }));
+  c.push_back(QObject::connect(d->Buttons, &QDialogButtonBox::accepted, dialog, [self] {
+    if (self->apply() && self->Dialog) self->Dialog->accept();
+  }));
+  c.push_back(QObject::connect(d->Buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject));
+  return d;
+}
+
+void OpenTemplateEditor(MainWindow& window) {
+  MainWindow* w = &window;
+  std::shared_ptr<ws::Diagram> diagram = w->Canvas ? w->Canvas->Diagram : nullptr;
+  Result<std::unique_ptr<TemplateEditorDialog>> built =
+      NewTemplateEditorDialog(w->Templates, w->Window, std::move(diagram), [w] {
+        if (w->Canvas && w->Canvas->Scene) w->Canvas->Scene->RebuildFromDiagram();
+      });
+  if (!built) {
+    if (w->prompts.Warning)
+      w->prompts.Warning(w->Window, QString::fromLatin1(kTitle), toQ(built.error().text()));
+    return;
+  }
+  TemplateEditorDialog& editor = **built;
+  // The devices changed without an undo step; stamping makes the title show it and closing the
+  // window ask before the change is lost.
+  editor.OnChanged = [w] {
+    if (w->Canvas && w->Canvas->Scene) w->Canvas->Scene->UpdateTimestamp();
+  };
+  if (w->prompts.Warning) editor.Warn = w->prompts.Warning;
+  editor.Exec();
+  // Accepted or not, the store may have changed under the dock.
+  if (w->TemplateDock) (void)w->TemplateDock->reload();
+}
+
+}  // namespace ws::ui

@@ -1,0 +1,148 @@
+#pragma once
+
+// The "Template Editor" dialog edits the port list of one stored device template at a time. OK
+// validates the table, writes the template back to the store and rebuilds the ports of every
+// device of the open diagram that was made from it. The diagram changes without undo steps; the
+// opener rebuilds the scene and marks the document as changed.
+
+#include <QDialog>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/diagram.h"
+#include "model/error.h"
+#include "templates/store.h"
+#include "templates/template.h"
+#include "ui/bulk_port_dialog.h"
+
+class QComboBox;
+class QDialogButtonBox;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QWidget;
+
+namespace ws::ui {
+
+class MainWindow;
+
+// The columns of the port table.
+enum PortColumn : int {
+  kColID = 0,
+  kColName,
+  kColKind,
+  kColComboGroup,
+  kColSide,
+  kColOrder,
+  kColSpeed,
+  kColPoE,
+  kColNotes,
+  kColOptional,
+  kPortColumnCount
+};
+
+// The fixed entries of the kind and side combos, in the order shown.
+const QStringList& kindEntries();
+const QStringList& sideEntries();
+
+// Cells of the port table. A missing item or widget reads as empty or unchecked.
+std::string cellText(const QTableWidgetItem* item);
+bool cellCheck(const QTableWidgetItem* item);
+QTableWidgetItem* makeCheckItem(bool flag);
+std::string comboText(const QWidget* cellWidget);
+QComboBox* newKindCombo(const QString& value);
+QComboBox* newSideCombo(const QString& value);
+// The first entry equal to the value (letter case counts) becomes current; an empty or unknown
+// value leaves the combo as it was.
+void setComboSelection(QComboBox* combo, const QString& value);
+
+// The diagram ports of a device made from the template, keyed by port id: what a new device of
+// that template gets.
+RecordMap<ws::Port> templateToPorts(const templates::Template& t);
+
+// The device's ports after its template changed to `t`. The template's ports replace the old
+// ones, but what only the diagram knows survives: the `Disabled` flag and channel members of a
+// port the template keeps; ports made on the diagram (no template port id, such as port
+// channels), ports listing channel members, and ports a link ends on, unless the template now
+// has a port of that id; channel member entries naming a port the device no longer has are
+// dropped. `linked` holds the ids of the device's ports that links end on.
+RecordMap<ws::Port> rebuildDevicePorts(const ws::Device& device, const templates::Template& t,
+                                       const std::set<std::string>& linked);
+
+// Rebuilds the ports of every device made from `t`; the number of devices whose ports changed.
+int applyTemplateToDiagram(ws::Diagram& diagram, const templates::Template& t);
+
+class TemplateEditorDialog {
+ public:
+  ~TemplateEditorDialog();
+  TemplateEditorDialog(const TemplateEditorDialog&) = delete;
+  TemplateEditorDialog& operator=(const TemplateEditorDialog&) = delete;
+
+  QPointer<QDialog> Dialog;
+  // Points into `Templates`; null until a template is selected.
+  templates::Template* Template = nullptr;
+  std::shared_ptr<templates::Store> Store;
+  // Entry i of the selector stands for entry i of this list.
+  std::vector<templates::Template> Templates;
+  std::shared_ptr<ws::Diagram> Diagram;
+  // After the diagram's devices have been brought in line with an applied template.
+  std::function<void()> OnApply;
+  // Once per apply that changed the ports of at least one device of the diagram.
+  std::function<void()> OnChanged;
+  // Shows a validation or store failure; a plain-text warning box unless replaced.
+  std::function<void(QWidget* parent, const QString& title, const QString& text)> Warn;
+  // Runs the bulk port generator; `RunBulkAddPorts` unless replaced.
+  std::function<int(QWidget* parent, int tableRowCount, std::function<IDSet()> tableIDs,
+                    std::function<void(const templates::Port&)> addPortRow)>
+      RunBulk;
+
+  QComboBox* SelectBox = nullptr;
+  QTableWidget* Table = nullptr;
+  QPushButton* AddBtn = nullptr;
+  QPushButton* BulkBtn = nullptr;
+  QPushButton* RemoveBtn = nullptr;
+  QDialogButtonBox* Buttons = nullptr;
+
+  // Runs modally; the dialog's result code.
+  int Exec();
+
+  void selectTemplate(int index);
+  void addRow();
+  void addPortRow(const templates::Port& port);
+  void removeRow();
+  void bulkAdd();
+  // Whether the dialog may close: validated, stored and applied to the diagram.
+  bool apply();
+  Result<std::vector<templates::Port>> readPorts() const;
+  // Rebuilds the diagram's devices of `t`; the number of devices whose ports changed.
+  int applyTemplateToDiagram(const templates::Template& t);
+  IDSet collectIDs() const;
+
+ private:
+  friend Result<std::unique_ptr<TemplateEditorDialog>> NewTemplateEditorDialog(
+      std::shared_ptr<templates::Store> store, QWidget* parent,
+      std::shared_ptr<ws::Diagram> diagram, std::function<void()> onApply);
+  TemplateEditorDialog() = default;
+  void warn(const std::string& text);
+
+  // Cut in the destructor: the widgets signal while they are torn down.
+  std::vector<QMetaObject::Connection> connections_;
+};
+
+// The dialog showing the first template of the store; the store's error when it cannot list
+// its templates (then nothing was shown). The diagram and the callback may be null.
+Result<std::unique_ptr<TemplateEditorDialog>> NewTemplateEditorDialog(
+    std::shared_ptr<templates::Store> store, QWidget* parent, std::shared_ptr<ws::Diagram> diagram,
+    std::function<void()> onApply);
+
+// The window's "Template Editor" menu item.
+void OpenTemplateEditor(MainWindow& window);
+
+}  // namespace ws::ui
