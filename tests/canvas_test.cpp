@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineF>
+#include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "canvas/item_tags.h"
 #include "canvas_fixtures.h"
@@ -335,29 +339,62 @@ TEST_F(CanvasTest, LoneLinkLeavesSixtyOutAndCentresItsLabelTwoAbove) {
   EXPECT_FALSE(s.layoutGrid.empty());
 }
 
-TEST_F(CanvasTest, ParallelLinksShareOneGroupWhateverTheirDirection) {
+// Parallel links between two switches spread whichever way each was drawn: every set below is
+// drawn exactly as the reference, where both links run from d1's Gi1 to d2's Gi1.
+TEST_F(CanvasTest, ParallelLinksSpreadTheSameWhicheverWayTheyWereDrawn) {
+  TwoDevicesFacing();
+  const auto drawn = [&](const std::vector<std::array<const char*, 5>>& links) {
+    auto d = test::FreshDiagram();
+    d->Devices = diagram->Devices;
+    for (const auto& l : links) Put(*d, MakeLink(l[0], l[1], l[2], l[3], l[4], "copper", l[0]));
+    auto c = New(d);
+    std::vector<std::pair<QPainterPath, QPointF>> out;
+    for (const auto& [id, item] : c->Scene->Links)
+      out.push_back({item->Path->path(), item->Label->pos()});
+    return out;
+  };
+  const auto reference = drawn({{"la", "d1", "p1", "d2", "q1"}, {"lb", "d1", "p1", "d2", "q1"}});
+  ASSERT_EQ(reference.size(), 2u);
+  ASSERT_NE(reference[0].first, reference[1].first);
+  EXPECT_EQ(drawn({{"la", "d1", "p1", "d2", "q1"}, {"lb", "d2", "q1", "d1", "p1"}}), reference)
+      << "the second drawn backwards";
+  EXPECT_EQ(drawn({{"la", "d2", "q1", "d1", "p1"}, {"lb", "d1", "p1", "d2", "q1"}}),
+            drawn({{"la", "d2", "q1", "d1", "p1"}, {"lb", "d2", "q1", "d1", "p1"}}))
+      << "the first drawn backwards sets the group's direction";
+
+  // The pair's two slots push 33 and 43 to opposite sides of the reference direction.
+  Put(*diagram, MakeLink("la", "d1", "p1", "d2", "q1"));
+  Put(*diagram, MakeLink("lb", "d2", "q1", "d1", "p1"));
+  Scene& s = Build();
+  const QPointF p = s.Devices.at("d1")->Ports.at("p1")->Ellipse->scenePos() + QPointF(4, 4);
+  EXPECT_NEAR(Start(*s.Links.at("la")).y() - p.y(), -33, 1e-9);
+  EXPECT_NEAR(Start(*s.Links.at("lb")).y() - p.y(), 43, 1e-9);
+}
+
+// Uplinks between two switches join different ports; they are one group all the same.
+TEST_F(CanvasTest, LinksOnDifferentPortsOfTheSameDevicesSpreadApart) {
   TwoDevicesFacing();
   Put(*diagram, MakeLink("la", "d1", "p1", "d2", "q1", "copper", "a"));
-  Put(*diagram, MakeLink("lb", "d2", "q1", "d1", "p1", "copper", "b"));
-  Put(*diagram, MakeLink("other", "d1", "p2", "d2", "q2", "copper", ""));
+  Put(*diagram, MakeLink("lb", "d2", "q2", "d1", "p2", "copper", "b"));
   Scene& s = Build();
-
-  // Sorted by id: "la" takes slot 0, "lb" slot 1 and runs the other way.
+  const auto anchor = [&](const char* device, const char* port) {
+    return s.Devices.at(device)->Ports.at(port)->Ellipse->scenePos() + QPointF(4, 4);
+  };
   const std::vector<labelSlot> pair = computeLabelSlots(2);
-  const QPointF pa = s.Devices.at("d1")->Ports.at("p1")->Ellipse->scenePos() + QPointF(4, 4);
-  const QPointF qa = s.Devices.at("d2")->Ports.at("q1")->Ellipse->scenePos() + QPointF(4, 4);
-  const LinkCurve a = routeCurve(pa, "right", qa, "left", pair[0]);
-  const LinkCurve b = routeCurve(qa, "left", pa, "right", pair[1]);
-  EXPECT_EQ(Start(*s.Links.at("la")), a.Start);
-  EXPECT_EQ(End(*s.Links.at("la")), a.End);
-  EXPECT_EQ(Start(*s.Links.at("lb")), b.Start);
-  EXPECT_EQ(End(*s.Links.at("lb")), b.End);
-  // Pushed 33 one way and 43 the other along the normal of each link's own direction.
-  EXPECT_NEAR(a.Start.y() - pa.y(), -33, 1e-9);
-  EXPECT_NEAR(b.Start.y() - qa.y(), -43, 1e-9);
-  // A link alone between its ports is not pushed.
-  const QPointF otherP = s.Devices.at("d1")->Ports.at("p2")->Ellipse->scenePos() + QPointF(4, 4);
-  EXPECT_EQ(Start(*s.Links.at("other")), otherP);
+  const LinkCurve a = routeCurve(anchor("d1", "p1"), "right", anchor("d2", "q1"), "left", pair[0]);
+  const LinkCurve b = routeCurve(anchor("d1", "p2"), "right", anchor("d2", "q2"), "left", pair[1]);
+  EXPECT_EQ(s.Links.at("la")->Path->path(), a.path());
+  EXPECT_EQ(s.Links.at("lb")->Path->path(), b.path());
+  const QPointF midA = s.Links.at("la")->Path->path().pointAtPercent(0.5);
+  const QPointF midB = s.Links.at("lb")->Path->path().pointAtPercent(0.5);
+  EXPECT_GT(QLineF(midA, midB).length(), 60) << "half-way, the curves stay well apart";
+
+  // A third device's link is a group of its own and is not pushed.
+  Put(*diagram, MakeDevice("d3", 0, 300, {{"r1", "Gi1", "top"}}, "sw3"));
+  Put(*diagram, MakeLink("lc", "d3", "r1", "d1", "p2"));
+  Scene& again = Build();
+  EXPECT_EQ(Start(*again.Links.at("lc")),
+            again.Devices.at("d3")->Ports.at("r1")->Ellipse->scenePos() + QPointF(4, 4));
 }
 
 TEST_F(CanvasTest, LinkWhoseRecordIsGoneIsRoutedAlone) {

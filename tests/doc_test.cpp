@@ -197,6 +197,16 @@ TEST(Load, ErrorTable) {
        {{"manifest.json", R"({"format_version":"1"})"}},
        "json: cannot unmarshal string",
        true},
+      {"two devices claim one id",
+       {{"manifest.json", kManifestV1},
+        {"diagram.json", R"({"devices":{"k1":{"id":"d1"},"k2":{"id":"d1"}}})"}},
+       "doc: duplicate id d1",
+       false},
+      {"a key that is another record's id",
+       {{"manifest.json", kManifestV1},
+        {"diagram.json", R"({"links":{"l1":{"id":"l2"},"l2":{"id":""}}})"}},
+       "doc: duplicate id l2",
+       false},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file(std::string(c.name) + ".topox");
@@ -223,6 +233,37 @@ TEST(Load, ErrorTable) {
   const std::string missing = dir.file("no/such/folder/a.topox");
   EXPECT_EQ(Save(missing, doc2.get()).error().text(),
             "open " + missing + ": no such file or directory");
+}
+
+// Foreign or hand-edited files may file records under other keys; every record is found by its
+// own id once loaded, and one written by this program reads back unchanged.
+TEST(Load, KeysEveryRecordByItsOwnID) {
+  TempDir dir;
+  const std::string path = dir.file("keys.topox");
+  writeArchive(path, {{"manifest.json", kManifestV1},
+                      {"diagram.json", R"({"devices":{"k1":{"id":"d1"},"d2":{"id":""}},
+                        "links":{"x":{"id":"l1"}},"texts":{"t":{"id":"t1"}},
+                        "groups":{"g":{"id":"g1"}},"stacks":{"s":{"id":"s1"}}})"}});
+  auto doc = Load(path);
+  ASSERT_TRUE(doc) << doc.error().text();
+  const Diagram& d = *(*doc)->Diagram;
+  const auto keys = [](const auto& records) {
+    std::vector<std::string> out;
+    for (const auto& [key, record] : *records) out.push_back(key + "=" + record->ID);
+    return out;
+  };
+  EXPECT_EQ(keys(d.Devices), (std::vector<std::string>{"d1=d1", "d2=d2"}));
+  EXPECT_EQ(keys(d.Links), (std::vector<std::string>{"l1=l1"}));
+  EXPECT_EQ(keys(d.Texts), (std::vector<std::string>{"t1=t1"}));
+  EXPECT_EQ(keys(d.Groups), (std::vector<std::string>{"g1=g1"}));
+  EXPECT_EQ(keys(d.Stacks), (std::vector<std::string>{"s1=s1"}));
+
+  const std::string again = dir.file("again.topox");
+  ASSERT_TRUE(Save(again, doc->get()));
+  auto reread = Load(again);
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(json::EncodeDiagram(*(*reread)->Diagram, true).value(),
+            json::EncodeDiagram(d, true).value());
 }
 
 TEST(Load, NonArchivesFailWithTheReaderTextAndStayUntouched) {

@@ -95,11 +95,11 @@ ws::Link DeviceLink(std::string id, ws::PortRef a, ws::PortRef b) {
   return link;
 }
 
-TEST(ConnectionKey, BuildsOneKeyPerPairOfAnchors) {
+TEST(ConnectionKey, BuildsOneKeyPerPairOfDevicesOrStacks) {
   ws::Link stackMemberPort = DeviceLink("l4", {}, {"d1", "p1"});
   stackMemberPort.StackA = ws::StackEndpoint{"s1", "m1", "sp1", false};
-  ws::Link stackMember = DeviceLink("l5", {}, {"d1", "p1"});
-  stackMember.StackA = ws::StackEndpoint{"s1", "m1", "", false};
+  ws::Link stackMember = DeviceLink("l5", {}, {"d1", "p7"});
+  stackMember.StackA = ws::StackEndpoint{"s1", "m2", "", false};
   ws::Link stackAbstract = DeviceLink("l6", {"ignored", "ignored"}, {});
   stackAbstract.StackA = ws::StackEndpoint{"s1", "m1", "sp1", true};
   stackAbstract.StackB = ws::StackEndpoint{"s2", "m2", "", false};
@@ -110,21 +110,22 @@ TEST(ConnectionKey, BuildsOneKeyPerPairOfAnchors) {
     const char* key;
   };
   const Case cases[] = {
-      {"device ports", DeviceLink("l1", {"d1", "p1"}, {"d2", "p2"}), "device:d1:p1|device:d2:p2"},
+      {"device ports", DeviceLink("l1", {"d1", "p1"}, {"d2", "p2"}), "device:d1|device:d2"},
       {"reversed device ports", DeviceLink("l2", {"d2", "p2"}, {"d1", "p1"}),
-       "device:d1:p1|device:d2:p2"},
-      {"device without port id", DeviceLink("l3", {"d1", ""}, {"d2", "p2"}),
-       "device:d1:|device:d2:p2"},
-      {"stack member port", stackMemberPort, "device:d1:p1|stack:s1:m1:sp1"},
-      {"stack member without port", stackMember, "device:d1:p1|stack:s1:m1"},
-      {"abstract stack beats its ids", stackAbstract, "stack:s1:abstract|stack:s2:m2"},
-      {"port id only", DeviceLink("l7", {"", "p9"}, {"d1", "p1"}), "device:d1:p1|port:p9"},
+       "device:d1|device:d2"},
+      {"other ports of the same devices", DeviceLink("l2b", {"d1", "p5"}, {"d2", "p6"}),
+       "device:d1|device:d2"},
+      {"device without port id", DeviceLink("l3", {"d1", ""}, {"d2", "p2"}), "device:d1|device:d2"},
+      {"stack member port", stackMemberPort, "device:d1|stack:s1"},
+      {"another member of the stack", stackMember, "device:d1|stack:s1"},
+      {"abstract stack beats its ids", stackAbstract, "stack:s1|stack:s2"},
+      {"port id only", DeviceLink("l7", {"", "p9"}, {"d1", "p1"}), "device:d1|port:p9"},
       {"no ids at all", DeviceLink("l8", {}, {}), "link:l8:a|link:l8:b"},
-      {"one side without ids", DeviceLink("l9", {"d1", "p1"}, {}), "device:d1:p1|link:l9:b"},
+      {"one side without ids", DeviceLink("l9", {"d1", "p1"}, {}), "device:d1|link:l9:b"},
       {"byte order, upper case first", DeviceLink("l10", {"a", "1"}, {"B", "1"}),
-       "device:B:1|device:a:1"},
+       "device:B|device:a"},
       {"byte order, UTF-8 after ASCII", DeviceLink("l11", {"\xc3\xa9", "1"}, {"z", "1"}),
-       "device:z:1|device:\xc3\xa9:1"},
+       "device:z|device:\xc3\xa9"},
   };
   for (const Case& c : cases) EXPECT_EQ(connectionKey(c.link), c.key) << c.name;
 }

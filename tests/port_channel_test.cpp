@@ -380,13 +380,14 @@ TEST_F(PortChannelTest, ExistingChannelPortInOtherCaseIsReusedAndKeptOnUndo) {
   history().redo();
   logical = logicalLinks(*diagram);
   ASSERT_EQ(logical.size(), 1u);
-  EXPECT_NE(logical[0]->ID, firstLink);
+  EXPECT_EQ(logical[0]->ID, firstLink);
+  EXPECT_TRUE(device(kB).Ports->contains(createdB));
   EXPECT_EQ(logical[0]->PortA.PortID, "pc1");
   EXPECT_EQ(existing->ChannelMembers, (std::vector<std::string>{"ga1", "ga3"}));
   EXPECT_EQ(device(kA).Ports->size(), 4u);
 }
 
-TEST_F(PortChannelTest, UndoRemovesWhatWasCreatedAndRedoMakesNewIds) {
+TEST_F(PortChannelTest, UndoRemovesWhatWasCreatedAndRedoBringsBackTheSameIds) {
   ThreeCopperLinks();
   Open();
   ClickOk();
@@ -414,14 +415,42 @@ TEST_F(PortChannelTest, UndoRemovesWhatWasCreatedAndRedoMakesNewIds) {
   const std::vector<std::string> pb = portChannels(device(kB));
   ASSERT_EQ(pa.size(), 1u);
   ASSERT_EQ(pb.size(), 1u);
-  EXPECT_NE(logical[0]->ID, link);
-  EXPECT_NE(pa[0], portA);
-  EXPECT_NE(pb[0], portB);
+  EXPECT_EQ(logical[0]->ID, link);
+  EXPECT_EQ(pa[0], portA);
+  EXPECT_EQ(pb[0], portB);
   EXPECT_EQ(logical[0]->PortA.PortID, pa[0]);
   EXPECT_EQ(logical[0]->PortB.PortID, pb[0]);
   EXPECT_EQ(device(kA).Ports->at(pa[0])->Name, "Port Channel a1b2c3");
   EXPECT_EQ(device(kA).Ports->at(pa[0])->ChannelMembers,
             (std::vector<std::string>{"ga1", "ga2", "ga3"}));
+  for (const char* member : {"lk-10", "lk-20", "lk-30"}) EXPECT_FALSE(linkShown(member)) << member;
+}
+
+// Steps pushed after the channel name its link; they must still find it once the channel has been
+// taken back and done again.
+TEST_F(PortChannelTest, LaterStepsStillFindTheChannelAfterUndoAndRedo) {
+  ThreeCopperLinks();
+  Open();
+  ClickOk();
+  ASSERT_TRUE(accepted());
+  dialog.reset();
+  const std::shared_ptr<Link> channel = logicalLinks(*diagram).at(0);
+  canvas->View->deleteLink(channel->ID);
+  ASSERT_EQ(history().count(), 2);
+  EXPECT_EQ(history().text(1), "Delete Link");
+
+  history().undo();
+  history().undo();
+  history().redo();
+  ASSERT_TRUE(diagram->Links->contains(channel->ID));
+  EXPECT_EQ(diagram->Links->at(channel->ID), channel) << "the record later steps hold";
+  history().redo();
+  EXPECT_FALSE(diagram->Links->contains(channel->ID)) << "the deletion found the channel";
+  EXPECT_FALSE(canvas->Scene->Links.contains(channel->ID));
+  for (const char* member : {"lk-10", "lk-20", "lk-30"}) EXPECT_TRUE(linkShown(member)) << member;
+
+  history().undo();
+  ASSERT_TRUE(canvas->Scene->Links.contains(channel->ID));
   for (const char* member : {"lk-10", "lk-20", "lk-30"}) EXPECT_FALSE(linkShown(member)) << member;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPen>
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -345,6 +347,60 @@ TEST_F(Connect, ARebuildWhileDrawingEndsTheDrawing) {
   Release(BodyPoint("d2"));
   EXPECT_EQ(history().count(), 0);
   EXPECT_TRUE(diagram->Links->empty());
+}
+
+// Whatever takes the press device away while the button is held (the delete key, an undo or redo
+// of its creation), the drawing ends there and the release stores nothing.
+TEST_F(Connect, TheDrawingEndsWhenItsStartDeviceGoesAway) {
+  struct Case {
+    const char* name;
+    std::function<void()> takeAway;
+  };
+  const Case cases[] = {
+      {"delete key", [this] { QTest::keyClick(&view(), Qt::Key_Delete); }},
+      {"undo of its creation",
+       [this] {
+         const std::shared_ptr<Device> d1 = diagram->Devices->at("d1");
+         canvas->AddDevice(d1);  // already drawn: the step only records it
+         history().undo();
+       }},
+      {"rebuild without it",
+       [this] {
+         diagram->Devices->erase("d1");
+         scene().RebuildFromDiagram();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    diagram = ws::test::FreshDiagram();
+    SetUp();
+    View& v = Show(ToolEdit);
+    Click(BodyPoint("d1"));  // selects d1 and shows its ports
+    const QPoint target = PortPoint("d2", "k2");
+    Press(PortPoint("d1", "k1"));
+    ASSERT_TRUE(v.connectEndpoint);
+    c.takeAway();
+    EXPECT_FALSE(scene().Devices.contains("d1"));
+    EXPECT_FALSE(v.connectEndpoint);
+    EXPECT_EQ(v.previewPath, nullptr);
+    MoveWithButton(target);  // reads the press port under the address sanitizer if it is kept
+    Release(target);
+    EXPECT_TRUE(!diagram->Links || diagram->Links->empty());
+    EXPECT_TRUE(scene().Links.empty());
+  }
+}
+
+// A start anchor that is not drawn any more never becomes the end of a stored link.
+TEST_F(Connect, NoLinkIsMadeFromAnAnchorThatIsNotDrawn) {
+  View& v = Show(ToolEdit);
+  std::optional<connectEndpoint> from =
+      connectEndpoint{scene().Devices.at("d1")->Ports.at("k1"), "d1", "k1", {}, {}, false};
+  std::optional<connectEndpoint> to =
+      connectEndpoint{scene().Devices.at("d2")->Ports.at("k2"), "d2", "k2", {}, {}, false};
+  scene().RemoveDevice("d1");
+  v.createLinkFromEndpoints(from, to);
+  EXPECT_TRUE(!diagram->Links || diagram->Links->empty());
+  EXPECT_EQ(history().count(), 0);
 }
 
 TEST_F(Connect, AViewClosedWhileDrawingTakesItsPreviewAlong) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "json/diagram_codec.h"
 #include "view_harness.h"
 
 namespace ws::canvas::test {
@@ -140,6 +141,58 @@ TEST_F(Edit, DeleteDeviceUndoRestoresTheDeviceAndItsLinks) {
   EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l4"}));
 }
 
+// A link the scene cannot draw (its device id differs in case and blanks) still goes with its
+// device; left behind it would stay in the file where nobody could see or delete it.
+TEST_F(Edit, DeleteDeviceTakesItsUndrawnLinksAlongAndUndoBringsThemBack) {
+  Put(*diagram, MakeLink("l5", " D1 ", "a1", "d3", "c1"));
+  Show(ToolEdit);
+  ASSERT_FALSE(scene().Links.contains("l5"));
+  const std::shared_ptr<Link> l5 = diagram->Links->at("l5");
+  Select({DeviceItem("d1")});
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l4"}));
+  const std::string saved = json::EncodeDiagram(*diagram, false).value();
+  EXPECT_EQ(saved.find("\"l5\""), std::string::npos);
+
+  history().undo();
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l1", "l2", "l3", "l4", "l5"}));
+  EXPECT_EQ(diagram->Links->at("l5"), l5);
+  history().redo();
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l4"}));
+}
+
+// d1 and d2 are joined by a channel c over l1 and l2; deleting d1 takes all three, and its undo
+// must hide both members again, whatever order the links come back in.
+TEST_F(Edit, UndoOfDeleteDeviceKeepsTheChannelMembersHidden) {
+  auto& p1 = *diagram->Devices->at("d1")->Ports;
+  auto& p2 = *diagram->Devices->at("d2")->Ports;
+  for (auto* ports : {&p1, &p2}) {
+    auto channel = std::make_shared<Port>();
+    channel->ID = "pc";
+    channel->Kind = "port-channel";
+    channel->Side = "top";
+    (*ports)["pc"] = channel;
+  }
+  p1.at("pc")->ChannelMembers = {"a1", "a2"};
+  p2.at("pc")->ChannelMembers = {"b1", "b2"};
+  // Ids around the members', so that the channel is drawn both before and after them.
+  for (const char* id : {"c", "l0", "m"}) {
+    SCOPED_TRACE(id);
+    for (const char* other : {"c", "l0", "m"}) diagram->Links->erase(other);
+    Put(*diagram, MakeLink(id, "d1", "pc", "d2", "pc", "logical"));
+    Show(ToolEdit);
+    const auto hidden = [&] {
+      return std::vector<bool>{!scene().Links.at("l1")->Path->isVisible(),
+                               !scene().Links.at("l2")->Path->isVisible()};
+    };
+    ASSERT_EQ(hidden(), (std::vector<bool>{true, true}));
+    view().deleteDevice("d1");
+    history().undo();
+    ASSERT_TRUE(scene().Links.contains(id));
+    EXPECT_EQ(hidden(), (std::vector<bool>{true, true}));
+  }
+}
+
 TEST_F(Edit, SelectedDevicesAreDeletedOneStepEach) {
   Show(ToolEdit);
   Select({DeviceItem("d1"), DeviceItem("d3")});
@@ -271,13 +324,32 @@ TEST_F(Edit, TheBrowseToolMovesNothing) {
 
 TEST_F(Edit, APressOnAnythingButADeviceForgetsTheDragStart) {
   View& v = Show(ToolEdit);
-  Click(BodyPoint("d1"));
-  EXPECT_EQ(v.dragDeviceID, "d1") << "a release without movement keeps it";
+  Press(BodyPoint("d1"));
+  EXPECT_EQ(v.dragDeviceID, "d1");
   ASSERT_TRUE(v.dragStartPos);
   EXPECT_EQ(*v.dragStartPos, QPointF(-300, -100));
-  Click(LinkPoint("l4"));
+  Release(BodyPoint("d1"));
+  Press(LinkPoint("l4"));
   EXPECT_EQ(v.dragDeviceID, "");
   EXPECT_FALSE(v.dragStartPos);
+  Release(LinkPoint("l4"));
+}
+
+// A click that moved nothing must not leave a press behind for a later release to record as a
+// move, here after an undo put the device somewhere else and under another tool.
+TEST_F(Edit, EveryReleaseEndsThePressSoAClickNeverBecomesAMove) {
+  View& v = Show(ToolEdit);
+  Drag(BodyPoint("d1"), BodyPoint("d1") + QPoint(40, 0));
+  ASSERT_EQ(history().count(), 1);
+  Click(BodyPoint("d1"));
+  EXPECT_EQ(v.dragDeviceID, "");
+  EXPECT_FALSE(v.dragStartPos);
+  history().undo();  // d1 goes back by 40 units
+  v.SetTool(ToolText);
+  Click(EmptyPoint());
+  ASSERT_EQ(history().count(), 1) << "the undone move gave way to the text, and nothing more";
+  EXPECT_EQ(history().text(0), "Add Text");
+  EXPECT_EQ(RecordPos("d1"), QPointF(-300, -100));
 }
 
 // --- text ------------------------------------------------------------------------------------

@@ -2,4 +2,4 @@
 
 ws_qt_test(view_navigation_test ws_canvas Qt6::Test)
 ws_qt_test(view_connect_test ws_canvas Qt6::Test)
-ws_qt_test(view_edit_test ws_canvas Qt6::Test)
+ws_qt_test(view_edit_test ws_canvas ws_json Qt6::Test)

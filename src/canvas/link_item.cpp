@@ -86,9 +86,11 @@ std::shared_ptr<LinkItem> NewLinkItem(const ws::Link& link, std::shared_ptr<Link
 
 void LinkItem::UpdatePath(const labelSlot& slot, LayoutGrid* grid) {
   if (!A || !B || !A->EllipseItem() || !B->EllipseItem()) return;
-  const QPointF p = anchorPoint(A->EllipseItem()->scenePos());
-  const QPointF q = anchorPoint(B->EllipseItem()->scenePos());
-  const LinkCurve curve = routeCurve(p, A->SideValue(), q, B->SideValue(), slot);
+  const LinkEndpoint& from = slot.Reversed ? *B : *A;
+  const LinkEndpoint& to = slot.Reversed ? *A : *B;
+  const QPointF p = anchorPoint(from.EllipseItem()->scenePos());
+  const QPointF q = anchorPoint(to.EllipseItem()->scenePos());
+  const LinkCurve curve = routeCurve(p, from.SideValue(), q, to.SideValue(), slot);
   Path->setPath(curve.path());
   if (!Label) return;
 

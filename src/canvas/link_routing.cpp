@@ -12,18 +12,6 @@ namespace {
 // Signed distance of a slot from the middle of its group; 0 for the middle one.
 double groupDistance(int index, int count) { return index - (count - 1) / 2.0; }
 
-std::string sideKey(const ws::PortRef& port, const std::optional<ws::StackEndpoint>& stack) {
-  if (stack) {
-    if (stack->Abstract) return "stack:" + stack->StackID + ":abstract";
-    std::string key = "stack:" + stack->StackID + ":" + stack->MemberID;
-    if (!stack->PortID.empty()) key += ":" + stack->PortID;
-    return key;
-  }
-  if (!port.DeviceID.empty()) return "device:" + port.DeviceID + ":" + port.PortID;
-  if (!port.PortID.empty()) return "port:" + port.PortID;
-  return {};
-}
-
 double length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
 struct CellSpan {
@@ -71,7 +59,8 @@ labelSlot loneLinkSlot() {
           .Separation = 0,
           .Index = 0,
           .Count = 0,
-          .NormalSign = 0};
+          .NormalSign = 0,
+          .Reversed = false};
 }
 
 std::vector<labelSlot> computeLabelSlots(int count) {
@@ -93,9 +82,17 @@ std::vector<labelSlot> computeLabelSlots(int count) {
   return groupSlots;
 }
 
+std::string endpointGroupKey(const ws::PortRef& port,
+                             const std::optional<ws::StackEndpoint>& stack) {
+  if (stack) return "stack:" + stack->StackID;
+  if (!port.DeviceID.empty()) return "device:" + port.DeviceID;
+  if (!port.PortID.empty()) return "port:" + port.PortID;
+  return {};
+}
+
 std::string connectionKey(const ws::Link& link) {
-  std::string a = sideKey(link.PortA, link.StackA);
-  std::string b = sideKey(link.PortB, link.StackB);
+  std::string a = endpointGroupKey(link.PortA, link.StackA);
+  std::string b = endpointGroupKey(link.PortB, link.StackB);
   // A link without anchor ids must not fall into one big group with every other such link.
   if (a.empty()) a = "link:" + link.ID + ":a";
   if (b.empty()) b = "link:" + link.ID + ":b";

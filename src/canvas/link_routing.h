@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -27,6 +28,9 @@ struct labelSlot {
   int Index = 0;           // place in the group, from 0
   int Count = 0;           // size of the group
   double NormalSign = 0;   // negative puts the label on the opposite side
+  // The link runs against its group's direction: it is routed from its B end to its A end, so
+  // that links drawn either way between the same two devices spread as one group.
+  bool Reversed = false;
 };
 
 // The slot of a link routed on its own, before the scene has grouped it (AddLink).
@@ -35,8 +39,13 @@ labelSlot loneLinkSlot();
 // Slots for a group of count links, spread around the group's middle; none for count <= 0.
 std::vector<labelSlot> computeLabelSlots(int count);
 
-// The key under which links that join the same two anchors group together, whatever their
-// direction.
+// What one end of a link is attached to, for grouping: its device or its stack, whatever the port;
+// empty when the end names neither.
+std::string endpointGroupKey(const ws::PortRef& port,
+                             const std::optional<ws::StackEndpoint>& stack);
+
+// The key under which links that join the same two devices (or stacks) group together, whatever
+// their ports and direction: parallel cables between two switches run between different ports.
 std::string connectionKey(const ws::Link& link);
 
 // Label occupancy for one refresh: the 20-unit cells that placed labels cover, named

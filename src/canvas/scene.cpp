@@ -96,6 +96,7 @@ void Scene::RebuildFromDiagram() {
   clearIndexes();
   addDiagramElements();
   if (palette) ApplyPalette(palette);
+  if (OnAnchorsRemoved) OnAnchorsRemoved();
 }
 
 std::shared_ptr<DeviceItem> Scene::AddDevice(const ws::Device& device) {
@@ -133,6 +134,7 @@ void Scene::RemoveDevice(const std::string& deviceID) {
 
   delete device->Rect;
   Devices.erase(deviceID);
+  if (OnAnchorsRemoved) OnAnchorsRemoved();
 }
 
 QGraphicsTextItem* Scene::AddText(const ws::Text& text) {
@@ -212,6 +214,14 @@ std::shared_ptr<LinkItem> Scene::AddLink(const std::shared_ptr<ws::Link>& link) 
   return item;
 }
 
+void Scene::AddLinks(const std::vector<std::shared_ptr<ws::Link>>& links) {
+  {
+    const BulkAdd bulk(*this);
+    for (const std::shared_ptr<ws::Link>& link : links) AddLink(link);
+  }
+  RefreshLinks();
+}
+
 void Scene::RemoveLink(const std::string& linkID) {
   const auto found = Links.find(linkID);
   if (found == Links.end()) return;
@@ -227,8 +237,12 @@ void Scene::RemoveLink(const std::string& linkID) {
 
 void Scene::RefreshLinks() {
   layoutGrid.clear();
+  struct routedLink {
+    LinkItem* item;
+    const ws::Link* record;  // none for an item whose record is gone
+  };
   // Links is ordered by id, so every group comes out sorted by id as it is filled.
-  std::vector<std::vector<LinkItem*>> groups;
+  std::vector<std::vector<routedLink>> groups;
   std::unordered_map<std::string, size_t> groupOf;
   groupOf.reserve(Links.size());
   const RecordMap<ws::Link>* records = Diagram && Diagram->Links ? &*Diagram->Links : nullptr;
@@ -236,16 +250,29 @@ void Scene::RefreshLinks() {
     std::shared_ptr<ws::Link> record;
     if (records) record = findOr(*records, id);
     if (!record) {
-      groups.push_back({item.get()});  // a group of its own
+      groups.push_back({{item.get(), nullptr}});  // a group of its own
       continue;
     }
-    const auto [at, added] = groupOf.try_emplace(connectionKey(*record), groups.size());
+    std::string key = connectionKey(*record);
+    // A channel's members fan out among themselves when shown, and leave the visible links
+    // between the same devices where they are.
+    if (memberToLogical.contains(id)) key.insert(0, "member|");
+    const auto [at, added] = groupOf.try_emplace(std::move(key), groups.size());
     if (added) groups.emplace_back();
-    groups[at->second].push_back(item.get());
+    groups[at->second].push_back({item.get(), record.get()});
   }
-  for (const std::vector<LinkItem*>& group : groups) {
-    const std::vector<labelSlot> groupSlots = computeLabelSlots(static_cast<int>(group.size()));
-    for (size_t i = 0; i < group.size(); ++i) group[i]->UpdatePath(groupSlots[i], &layoutGrid);
+  for (const std::vector<routedLink>& group : groups) {
+    std::vector<labelSlot> groupSlots = computeLabelSlots(static_cast<int>(group.size()));
+    // The group's direction is that of its first link; a link drawn the other way is routed
+    // backwards, so that both directions push to the same sides.
+    const ws::Link* first = group.front().record;
+    const std::string forward = first ? endpointGroupKey(first->PortA, first->StackA) : "";
+    for (size_t i = 0; i < group.size(); ++i) {
+      const ws::Link* record = group[i].record;
+      if (record && i > 0)
+        groupSlots[i].Reversed = endpointGroupKey(record->PortA, record->StackA) != forward;
+      group[i].item->UpdatePath(groupSlots[i], &layoutGrid);
+    }
   }
 }
 

@@ -61,6 +61,9 @@ class Scene {
   std::optional<QPalette> palette;
   LayoutGrid layoutGrid;
   std::function<void()> OnChanged;
+  // Told when items that links attach to have left the scene, so that nothing goes on using
+  // them (a link being drawn from one of them).
+  std::function<void()> OnAnchorsRemoved;
 
   // Throws every item away and builds the scene again from the diagram.
   void RebuildFromDiagram();
@@ -74,6 +77,8 @@ class Scene {
   std::shared_ptr<StackItem> AddStack(const std::shared_ptr<ws::Stack>& stack);
   // None when either end cannot be resolved: the link stays in the diagram, undrawn.
   std::shared_ptr<LinkItem> AddLink(const std::shared_ptr<ws::Link>& link);
+  // Draws links whose records are in the diagram, routing once at the end.
+  void AddLinks(const std::vector<std::shared_ptr<ws::Link>>& links);
   // Leaves the record in the diagram and the other links where they are.
   void RemoveLink(const std::string& linkID);
 

@@ -39,7 +39,11 @@ QGraphicsView::DragMode dragModeFor(Tool tool) {
 }  // namespace
 
 View::View(canvas::Scene* scene, canvas::UndoStack* undo)
-    : QGraphicsView(scene ? scene->QScene.get() : nullptr), Scene(scene), Undo(undo) {}
+    : QGraphicsView(scene ? scene->QScene.get() : nullptr), Scene(scene), Undo(undo) {
+  // A link being drawn ends as soon as the anchor it started from goes (a deleted device, an
+  // undo), instead of at the next move, which would read the anchor's freed items.
+  if (Scene) Scene->OnAnchorsRemoved = [this] { endConnectionIfStartGone(); };
+}
 
 std::shared_ptr<ws::Diagram> View::diagram() const { return Scene ? Scene->Diagram : nullptr; }
 
@@ -143,6 +147,15 @@ void View::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void View::mouseReleaseEvent(QMouseEvent* event) {
+  handleRelease(event);
+  // The press this release ends is over, moved or not; a later release (under another tool, after
+  // an undo moved the device) must not record a move from it.
+  dragStartPos.reset();
+  dragDeviceID.clear();
+  dragStartPositions.clear();
+}
+
+void View::handleRelease(QMouseEvent* event) {
   if (selectionDrag) {
     finishSelectionDrag();
     if (Scene) Scene->SetItemsMovable(true);

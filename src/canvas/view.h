@@ -52,6 +52,24 @@ struct connectEndpoint {
 // True for the port kinds that stand for a port channel.
 bool isLogicalPortKind(std::string_view kind);
 
+class View;
+
+// The dashed curve shown while a link is drawn. The scene owns it and may throw it away with
+// everything else (a rebuild); it then tells its view, so that the view neither reaches for it
+// nor goes on drawing from an anchor whose items went with it.
+class PreviewPathItem : public QGraphicsPathItem {
+ public:
+  explicit PreviewPathItem(View* owner) : owner_(owner) {}
+  ~PreviewPathItem() override;
+  PreviewPathItem(const PreviewPathItem&) = delete;
+  PreviewPathItem& operator=(const PreviewPathItem&) = delete;
+  // The view lets go of it before deleting it itself.
+  void release() { owner_ = nullptr; }
+
+ private:
+  View* owner_;
+};
+
 class View : public QGraphicsView {
  public:
   using Clock = std::chrono::steady_clock;
@@ -67,7 +85,7 @@ class View : public QGraphicsView {
   std::string activeDevice;
   std::string hoverDevice;
   std::optional<canvas::connectEndpoint> connectEndpoint;
-  QGraphicsPathItem* previewPath = nullptr;  // owned by the scene
+  PreviewPathItem* previewPath = nullptr;  // owned by the scene
   std::optional<QPointF> dragStartPos;
   std::string dragDeviceID;
   bool selectionDrag = false;
@@ -113,6 +131,11 @@ class View : public QGraphicsView {
   void startPreview(const std::shared_ptr<LinkEndpoint>& anchor, QMouseEvent* event);
   void updatePreview(QMouseEvent* event);
   void clearConnectState(const std::string& deviceID);
+  // Ends the drawing when the anchor it started from is no longer drawn (its device deleted,
+  // undone or rebuilt away); true when it did.
+  bool endConnectionIfStartGone();
+  // Whether the scene still draws this very anchor under the endpoint's ids.
+  bool anchorDrawn(const canvas::connectEndpoint& endpoint) const;
   void updateConnectVisibility();
   void createLinkFromEndpoints(const std::optional<canvas::connectEndpoint>& a,
                                const std::optional<canvas::connectEndpoint>& b);
@@ -150,6 +173,7 @@ class View : public QGraphicsView {
  private:
   std::shared_ptr<ws::Diagram> diagram() const;
   std::optional<canvas::connectEndpoint> endpointAt(QGraphicsItem* item) const;
+  void handleRelease(QMouseEvent* event);
   QPoint viewportPoint(const QMouseEvent* event) const;
 };
 

@@ -22,25 +22,6 @@ constexpr double kPreviewReach = 60;
 // The centre of an 8 by 8 port ellipse, from its top-left corner.
 const QPointF kPortCentre(4, 4);
 
-// The preview belongs to the scene, which may throw it away with everything else (a rebuild).
-// It then tells the view, so that the view neither reaches for it nor goes on drawing from an
-// anchor whose items went with it.
-class PreviewPathItem : public QGraphicsPathItem {
- public:
-  explicit PreviewPathItem(View* owner) : owner_(owner) {}
-  ~PreviewPathItem() override {
-    if (!owner_) return;
-    owner_->previewPath = nullptr;
-    owner_->connectEndpoint.reset();
-  }
-  PreviewPathItem(const PreviewPathItem&) = delete;
-  PreviewPathItem& operator=(const PreviewPathItem&) = delete;
-  void release() { owner_ = nullptr; }
-
- private:
-  View* owner_;
-};
-
 template <class Map>
 typename Map::mapped_type lookup(const Map& map, const std::string& key) {
   const auto found = map.find(key);
@@ -49,10 +30,17 @@ typename Map::mapped_type lookup(const Map& map, const std::string& key) {
 
 }  // namespace
 
+PreviewPathItem::~PreviewPathItem() {
+  if (!owner_) return;
+  owner_->previewPath = nullptr;
+  owner_->connectEndpoint.reset();
+}
+
 // The preview is the only item the view puts into the scene; it goes with the view.
 View::~View() {
+  if (Scene) Scene->OnAnchorsRemoved = nullptr;
   if (previewPath) {
-    auto* preview = static_cast<PreviewPathItem*>(previewPath);
+    PreviewPathItem* preview = previewPath;
     preview->release();
     previewPath = nullptr;
     delete preview;
@@ -128,8 +116,30 @@ bool View::handleConnectPress(QMouseEvent* event) {
   return true;
 }
 
+bool View::anchorDrawn(const canvas::connectEndpoint& endpoint) const {
+  if (!Scene || !endpoint.Anchor) return false;
+  if (!endpoint.DeviceID.empty()) {
+    const std::shared_ptr<DeviceItem> device = lookup(Scene->Devices, endpoint.DeviceID);
+    return device && lookup(device->Ports, endpoint.PortID) == endpoint.Anchor;
+  }
+  const std::shared_ptr<StackItem> stack = lookup(Scene->Stacks, endpoint.StackID);
+  if (!stack) return false;
+  if (endpoint.Abstract) return stack->AbstractPort == endpoint.Anchor;
+  const auto member = stack->MemberPorts.find(endpoint.MemberID);
+  return member != stack->MemberPorts.end() &&
+         lookup(member->second, endpoint.PortID) == endpoint.Anchor;
+}
+
+bool View::endConnectionIfStartGone() {
+  if (!connectEndpoint || anchorDrawn(*connectEndpoint)) return false;
+  clearConnectState({});
+  return true;
+}
+
 bool View::handleConnectMove(QMouseEvent* event) {
   if (!connectEndpoint) return false;
+  // The gesture goes on, but draws nothing more once its start is gone.
+  if (endConnectionIfStartGone()) return true;
   QGraphicsItem* hit = itemAtEvent(event);
   const std::string type = itemType(hit);
   // Both a device body and one of its ports reveal that device's ports; key 1 is the device id.
@@ -141,6 +151,7 @@ bool View::handleConnectMove(QMouseEvent* event) {
 
 bool View::handleConnectRelease(QMouseEvent* event) {
   if (!connectEndpoint) return false;
+  if (endConnectionIfStartGone()) return true;
   const std::optional<canvas::connectEndpoint> end = endpointAt(itemAtEvent(event));
   std::string targetDevice;
   if (end) {
@@ -171,7 +182,7 @@ void View::startPreview(const std::shared_ptr<LinkEndpoint>& /*anchor*/, QMouseE
 }
 
 void View::updatePreview(QMouseEvent* event) {
-  if (!previewPath || !connectEndpoint || !connectEndpoint->Anchor) return;
+  if (!previewPath || !connectEndpoint || !anchorDrawn(*connectEndpoint)) return;
   const LinkEndpoint& anchor = *connectEndpoint->Anchor;
   QGraphicsEllipseItem* ellipse = anchor.EllipseItem();
   if (!ellipse) return;
@@ -185,7 +196,7 @@ void View::updatePreview(QMouseEvent* event) {
 
 void View::clearConnectState(const std::string& deviceID) {
   if (previewPath) {
-    auto* preview = static_cast<PreviewPathItem*>(previewPath);
+    PreviewPathItem* preview = previewPath;
     preview->release();
     previewPath = nullptr;
     delete preview;  // leaves the scene on the way
@@ -227,7 +238,8 @@ std::string View::portKindForEndpoint(const canvas::connectEndpoint& endpoint) c
 
 void View::createLinkFromEndpoints(const std::optional<canvas::connectEndpoint>& a,
                                    const std::optional<canvas::connectEndpoint>& b) {
-  if (!a || !b || !a->Anchor || !b->Anchor) return;
+  // A link whose ends are not both drawn could never be seen or deleted.
+  if (!a || !b || !anchorDrawn(*a) || !anchorDrawn(*b)) return;
   const std::shared_ptr<ws::Diagram> d = diagram();
   if (!d || !Undo) return;
 

@@ -119,23 +119,28 @@ void View::deleteDevice(const std::string& deviceID) {
   const auto found = d->Devices->find(deviceID);
   if (found == d->Devices->end() || !found->second) return;
   const std::shared_ptr<ws::Device> device = found->second;
-  // Taken once, now: the redo deletes the drawn ones from the diagram.
+  // Taken once, now. All of them go, drawn or not: a link the scene could not draw would
+  // otherwise stay in the file, out of the user's reach.
   const std::vector<std::shared_ptr<ws::Link>> links = linksForDevice(deviceID);
   canvas::Scene* scene = Scene;
   Undo->Push(NewCommand(
       "Delete Device",
-      [d, deviceID, scene] {
+      [d, deviceID, links, scene] {
         if (d->Devices) d->Devices->erase(deviceID);
         scene->RemoveDevice(deviceID);
+        for (const std::shared_ptr<ws::Link>& link : links) {
+          scene->RemoveLink(link->ID);
+          if (d->Links) d->Links->erase(link->ID);
+        }
         scene->UpdateTimestamp();
       },
       [d, device, deviceID, links, scene] {
         Ensure(d->Devices)[deviceID] = device;
         scene->AddDevice(*device);
-        for (const std::shared_ptr<ws::Link>& link : links) {
-          Ensure(d->Links)[link->ID] = link;
-          scene->AddLink(link);
-        }
+        // Every record first: a port channel's logical link finds its members among the records
+        // when it is drawn, and must find all of them to keep them hidden.
+        for (const std::shared_ptr<ws::Link>& link : links) Ensure(d->Links)[link->ID] = link;
+        scene->AddLinks(links);
         scene->UpdateTimestamp();
       }));
 }

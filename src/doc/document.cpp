@@ -37,6 +37,31 @@ std::string saveTarget(const std::string& path) {
   return path;
 }
 
+// Keys every record by its own id, an empty id taking its key. Everything that edits a diagram
+// finds records by their ids; a record filed under another key could be shown but never
+// deleted, and of two records with one id only one could be shown.
+template <class T>
+Status keyByID(Maybe<RecordMap<T>>& records) {
+  if (!records) return {};
+  RecordMap<T> keyed;
+  for (auto& [key, record] : *records) {
+    if (!record) continue;
+    if (record->ID.empty()) record->ID = key;
+    if (!keyed.emplace(record->ID, record).second) return Fail("doc: duplicate id " + record->ID);
+  }
+  *records = std::move(keyed);
+  return {};
+}
+
+Status keyRecordsByID(Diagram& d) {
+  Status s = keyByID(d.Devices);
+  if (s) s = keyByID(d.Links);
+  if (s) s = keyByID(d.Texts);
+  if (s) s = keyByID(d.Groups);
+  if (s) s = keyByID(d.Stacks);
+  return s;
+}
+
 Status writeEntries(ZipWriter& zip, const Document& doc) {
   if (auto s = zip.Add("manifest.json", EncodeManifest(doc.Manifest)); !s) return s;
   auto diagram = json::EncodeDiagram(*doc.Diagram, true);
@@ -198,6 +223,7 @@ Result<std::shared_ptr<Document>> Load(const std::string& path) {
   }
 
   if (manifest.FormatVersion == 0) return Fail("doc: missing manifest");
+  if (auto s = keyRecordsByID(*diagram); !s) return Fail(s.error());
   auto migrated = Migrate(manifest.FormatVersion, diagram);
   if (!migrated) return Fail(migrated.error());
 

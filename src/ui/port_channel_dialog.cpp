@@ -51,7 +51,8 @@ const char* const kDefaultLabel = "Port Channel";
 // --- the channel in the records ----------------------------------------------------------------
 
 std::pair<std::shared_ptr<ws::Port>, bool> findOrCreatePort(ws::Device* device,
-                                                            const std::string& name) {
+                                                            const std::string& name,
+                                                            const std::string& reuseID) {
   if (!device) return {nullptr, false};
   RecordMap<ws::Port>& ports = Ensure(device->Ports);
   std::string wanted = trimmed(name);
@@ -62,9 +63,8 @@ std::pair<std::shared_ptr<ws::Port>, bool> findOrCreatePort(ws::Device* device,
       return {port, false};
   }
   auto port = std::make_shared<ws::Port>();
-  do {
-    port->ID = NewID();
-  } while (ports.contains(port->ID));
+  port->ID = reuseID;
+  while (port->ID.empty() || ports.contains(port->ID)) port->ID = NewID();
   port->Name = wanted;
   port->Kind = "port-channel";
   port->Side = "top";
@@ -116,8 +116,10 @@ void refreshScene(canvas::Scene* scene) {
 void applyPortChannel(ws::Diagram& diagram, canvas::Scene* scene, ws::Device& first,
                       const std::string& firstPortName, ws::Device& second,
                       const std::string& secondPortName, portChannelState& state) {
-  const auto [p1, created1] = findOrCreatePort(&first, firstPortName);
-  const auto [p2, created2] = findOrCreatePort(&second, secondPortName);
+  // A redo makes the ports and the link under the ids the first run picked, so that later steps
+  // which name them (a label edit, a deletion) still find them.
+  const auto [p1, created1] = findOrCreatePort(&first, firstPortName, state.fromPortID);
+  const auto [p2, created2] = findOrCreatePort(&second, secondPortName, state.toPortID);
   state.fromPortID = p1->ID;
   state.toPortID = p2->ID;
   state.fromCreated = created1;
@@ -132,10 +134,9 @@ void applyPortChannel(ws::Diagram& diagram, canvas::Scene* scene, ws::Device& fi
   p2->ChannelMembers = normalizeMembers(members[second.ID]);
 
   RecordMap<ws::Link>& links = Ensure(diagram.Links);
-  auto link = std::make_shared<ws::Link>();
-  do {
-    link->ID = NewID();
-  } while (links.contains(link->ID));
+  if (!state.link) state.link = std::make_shared<ws::Link>();
+  const std::shared_ptr<ws::Link> link = state.link;
+  while (link->ID.empty() || links.contains(link->ID)) link->ID = NewID();
   link->PortA = {first.ID, p1->ID};
   link->PortB = {second.ID, p2->ID};
   link->Kind = "logical";

@@ -37,6 +37,9 @@ inline constexpr size_t kMaxChannelMembers = 16;
 // saved member lists always describe the last redo.
 struct portChannelState {
   std::string linkID;
+  // The logical link the first run made; every later run puts this very record back, so that
+  // steps holding it (a label edit) keep editing what the diagram shows.
+  std::shared_ptr<ws::Link> link;
   std::string fromPortID;
   std::string toPortID;
   std::vector<std::string> fromMembers;
@@ -50,8 +53,11 @@ struct portChannelState {
 // The device's "port-channel" port of that name (letter case ignored), or a new one added to the
 // device. An empty name stands for "Port Channel <first six characters of the device id>".
 // No port for a missing device; `second` says whether the port was created.
+// A port it creates takes `reuseID` when that is given and free, so that doing a step again
+// makes the very port the first time made.
 std::pair<std::shared_ptr<ws::Port>, bool> findOrCreatePort(ws::Device* device,
-                                                            const std::string& name);
+                                                            const std::string& name,
+                                                            const std::string& reuseID = {});
 
 // Trimmed, without blanks and repeats, in order of first appearance, at most 16.
 std::vector<std::string> normalizeMembers(const std::vector<std::string>& members);
