@@ -397,6 +397,35 @@ TEST_F(CanvasTest, LinksOnDifferentPortsOfTheSameDevicesSpreadApart) {
             again.Devices.at("d3")->Ports.at("r1")->Ellipse->scenePos() + QPointF(4, 4));
 }
 
+// The members of a channel are hidden behind its logical link; they must not push it aside, and
+// when shown they spread among themselves.
+TEST_F(CanvasTest, ChannelMembersGroupApartFromTheLinksShownBetweenTheSameDevices) {
+  Put(*diagram, MakeDevice("d1", 0, 0,
+                           {{"p1", "Gi1", "right", 1},
+                            {"p2", "Gi2", "right", 2},
+                            {"pc", "Po1", "right", 3, {"p1", "p2"}}}));
+  Put(*diagram, MakeDevice("d2", 300, 0,
+                           {{"q1", "Gi1", "left", 1},
+                            {"q2", "Gi2", "left", 2},
+                            {"qc", "Po1", "left", 3, {"q1", "q2"}}}));
+  diagram->Devices->at("d1")->Ports->at("pc")->Kind = "lag";
+  diagram->Devices->at("d2")->Ports->at("qc")->Kind = "lag";
+  Put(*diagram, MakeLink("m1", "d1", "p1", "d2", "q1"));
+  Put(*diagram, MakeLink("m2", "d2", "q2", "d1", "p2"));
+  Put(*diagram, MakeLink("c", "d1", "pc", "d2", "qc", "logical"));
+  Scene& s = Build();
+  ASSERT_FALSE(s.Links.at("m1")->Path->isVisible());
+  const auto anchor = [&](const char* device, const char* port) {
+    return s.Devices.at(device)->Ports.at(port)->Ellipse->scenePos() + QPointF(4, 4);
+  };
+  EXPECT_EQ(Start(*s.Links.at("c")), anchor("d1", "pc")) << "alone among the shown links";
+  const std::vector<labelSlot> pair = computeLabelSlots(2);
+  EXPECT_EQ(s.Links.at("m1")->Path->path(),
+            routeCurve(anchor("d1", "p1"), "right", anchor("d2", "q1"), "left", pair[0]).path());
+  EXPECT_EQ(s.Links.at("m2")->Path->path(),
+            routeCurve(anchor("d1", "p2"), "right", anchor("d2", "q2"), "left", pair[1]).path());
+}
+
 TEST_F(CanvasTest, LinkWhoseRecordIsGoneIsRoutedAlone) {
   TwoDevicesFacing();
   Put(*diagram, MakeLink("la", "d1", "p1", "d2", "q1"));

@@ -207,6 +207,26 @@ TEST_F(Connect, ThePreviewFollowsTheCursorAndTheTargetsPortsAppear) {
   EXPECT_FALSE(scene().QScene->items().contains(preview));
 }
 
+// A user who heads straight for a port below the target's box never crosses the box; the ports
+// appear as soon as the pointer is within their reach.
+TEST_F(Connect, AStraightMoveOntoAHiddenPortRevealsAndTakesIt) {
+  View& v = Show(ToolEdit);
+  Click(BodyPoint("d2"));
+  const QPoint target = PortPoint("d1", "k3");  // on d1's bottom edge, hidden
+  ASSERT_FALSE(PortShown("d1", "k3"));
+  Press(PortPoint("d2", "k2"));
+  MoveWithButton(EmptyPoint());
+  MoveWithButton(target + QPoint(0, 8));  // just below the port, outside the box
+  EXPECT_EQ(v.hoverDevice, "d1");
+  EXPECT_TRUE(PortShown("d1", "k3"));
+  MoveWithButton(target);
+  Release(target);
+  const std::shared_ptr<Link> link = NewLink();
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->PortB.DeviceID, "d1");
+  EXPECT_EQ(link->PortB.PortID, "k3");
+}
+
 TEST_F(Connect, APressOnEmptyCanvasHidesTheKeptPorts) {
   View& v = Show(ToolEdit);
   Click(BodyPoint("d1"));

@@ -137,6 +137,8 @@ class View : public QGraphicsView {
   // Whether the scene still draws this very anchor under the endpoint's ids.
   bool anchorDrawn(const canvas::connectEndpoint& endpoint) const;
   void updateConnectVisibility();
+  // The device whose box or ports (shown or not) lie within a few units of the point.
+  std::string deviceWithinPortReach(QPointF scenePoint) const;
   void createLinkFromEndpoints(const std::optional<canvas::connectEndpoint>& a,
                                const std::optional<canvas::connectEndpoint>& b);
   std::string portKindForEndpoint(const canvas::connectEndpoint& endpoint) const;

@@ -143,7 +143,9 @@ bool View::handleConnectMove(QMouseEvent* event) {
   QGraphicsItem* hit = itemAtEvent(event);
   const std::string type = itemType(hit);
   // Both a device body and one of its ports reveal that device's ports; key 1 is the device id.
-  hoverDevice = type == kTypeDevice || type == kTypePort ? itemID(hit) : std::string();
+  hoverDevice = type == kTypeDevice || type == kTypePort
+                    ? itemID(hit)
+                    : deviceWithinPortReach(mapToScene(viewportPoint(event)));
   updateConnectVisibility();
   updatePreview(event);
   return true;
@@ -205,6 +207,20 @@ void View::clearConnectState(const std::string& deviceID) {
   connectEndpoint.reset();
   activeDevice = Tool == ToolEdit && !deviceID.empty() ? deviceID : std::string();
   updateConnectVisibility();
+}
+
+std::string View::deviceWithinPortReach(QPointF scenePoint) const {
+  if (!Scene) return {};
+  // Ports sit on the box's edges and stick out of it; a hidden port is not hit, yet the pointer
+  // that heads for where it will appear must reveal it.
+  constexpr double kMargin = 6;
+  for (const auto& [id, device] : Scene->Devices) {
+    QRectF reach = device->Rect->sceneBoundingRect();
+    for (const auto& [key, port] : device->Ports)
+      reach |= port->Ellipse->mapRectToScene(port->Ellipse->rect());
+    if (reach.adjusted(-kMargin, -kMargin, kMargin, kMargin).contains(scenePoint)) return id;
+  }
+  return {};
 }
 
 void View::updateConnectVisibility() {
