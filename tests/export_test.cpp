@@ -356,6 +356,85 @@ TEST_F(ExportHandlerTest, PdfHandler) {
   EXPECT_EQ(title(), "Wirescape - Untitled");
 }
 
+// Every save-type dialog asks before it replaces a file under the name the extension makes of
+// what the user typed; the dialog itself only saw the typed name.
+TEST_F(ExportHandlerTest, EverySaveDialogAsksBeforeReplacingTheNameItAppends) {
+  struct Case {
+    const char* caption;
+    const char* extension;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"Save Diagram", ".topox", [this] { (void)w->saveDocument(true); }},
+      {"Export PNG", ".png", [this] { w->exportPNG(); }},
+      {"Export PDF", ".pdf", [this] { w->exportPDF(); }},
+      {"Export Templates", ".json", [this] { w->exportTemplates(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const std::string target = home.file(std::string("office") + c.extension);
+    test::WriteFile(target, "earlier work");
+    saveAnswer = home.file("office");
+    confirms.clear();
+    confirmAnswer = false;
+    c.run();
+    EXPECT_EQ(confirms, std::vector<std::string>{std::string(c.caption) + ": office" + c.extension +
+                                                 " already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(test::ReadFile(target), "earlier work") << "declined: the file stays";
+
+    confirms.clear();
+    confirmAnswer = true;
+    c.run();
+    EXPECT_EQ(confirms.size(), 1u);
+    EXPECT_NE(test::ReadFile(target), "earlier work") << "accepted: replaced";
+
+    // A name typed with its extension was the dialog's own question to ask.
+    confirms.clear();
+    saveAnswer = target;
+    c.run();
+    EXPECT_TRUE(confirms.empty());
+  }
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// A write that fails once the file is open (here: the file size limit a full disk would set)
+// reports the failure and leaves the earlier export as it was, with nothing half-written beside.
+TEST_F(ExportHandlerTest, AnExportThatFailsPartWayLeavesTheEarlierFile) {
+  w->Canvas->AddDevice(test::MakeDevice("d1", 300, 200, {{"p1", "Gi1", "right", 1}}));
+  for (const char* name : {"plan.png", "plan.pdf"}) {
+    SCOPED_TRACE(name);
+    const std::string target = home.file(name);
+    test::WriteFile(target, "earlier");
+    saveAnswer = target;
+    warnings.clear();
+    {
+      const test::FileSizeLimit limit(256);
+      std::string(name).ends_with(".png") ? w->exportPNG() : w->exportPDF();
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Export Failed: export: failed to save", 0), 0u) << warnings[0];
+    EXPECT_EQ(test::ReadFile(target), "earlier");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(home.path()))
+      if (entry.path().filename().string().starts_with(name))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left.size(), 1u) << "a partial file stayed behind";
+  }
+}
+
+// The warning about a failed export shows over the canvas in its own colours.
+TEST_F(ExportHandlerTest, TheWarningShowsTheCanvasInItsScreenColours) {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(20, 20, 20));
+  w->Canvas->Scene->ApplyPalette(dark);
+  std::optional<QColor> duringWarning;
+  OnWarning = [&] { duringWarning = w->Canvas->Scene->QScene->backgroundBrush().color(); };
+  saveAnswer = home.file("missing/diagram.png");
+  w->exportPNG();
+  ASSERT_TRUE(duringWarning);
+  EXPECT_EQ(*duringWarning, QColor(20, 20, 20));
+}
+
 TEST_F(ExportHandlerTest, CancelWritesNothing) {
   const auto before = std::distance(fs::directory_iterator(home.path()), {});
   saveAnswer.clear();

@@ -53,6 +53,10 @@ class MainWindowTest : public testing::Test {
     w->prompts.Warning = [this](QWidget*, const QString& title, const QString& text) {
       warnings.push_back(title.toStdString() + ": " + text.toStdString());
     };
+    w->prompts.Confirm = [this](QWidget*, const QString& title, const QString&) {
+      questions.push_back(title.toStdString());
+      return false;
+    };
     QCoreApplication::processEvents();  // the window-state restore of the first turn
   }
 
@@ -115,6 +119,40 @@ TEST_F(MainWindowTest, SaveAddsTheExtensionRetitlesAndHeadsTheRecentList) {
   saveAnswer.clear();
   EXPECT_TRUE(w->saveDocument(true));
   EXPECT_EQ(w->CurrentPath, home.file("plan.json"));
+}
+
+// A document opened and saved again keeps what it held besides the diagram; "New" starts empty.
+TEST_F(MainWindowTest, OpenThenSaveKeepsTheDocumentWhole) {
+  auto original = NewDocument(NewDiagram("kept"), "0.0.9");
+  original->Manifest.CreatedAt = Time::FromUnix(1'600'000'000, 5, 0);
+  original->Assets = {{"logo.png", std::string("\x89PNG\0bytes", 10)}};
+  original->Templates = {{"t1.json", "{\"id\":\"t1\"}"}};
+  const std::string path = home.file("site.topox");
+  ASSERT_TRUE(Save(path, original.get()));
+  openAnswer = path;
+  ASSERT_TRUE(w->openDocument());
+  addDevice("d1");
+  ASSERT_TRUE(w->saveDocument(false));
+  ASSERT_TRUE(w->saveDocument(false));  // twice: the second save starts from the first
+
+  auto reread = Load(path);
+  ASSERT_TRUE(reread) << reread.error().text();
+  const Document& doc = **reread;
+  EXPECT_EQ(doc.Assets, original->Assets);
+  EXPECT_EQ(doc.Templates, original->Templates);
+  EXPECT_EQ(doc.Manifest.CreatedAt, original->Manifest.CreatedAt);
+  EXPECT_EQ(doc.Manifest.AppVersion, "0.1.0");
+  EXPECT_GT(doc.Manifest.ModifiedAt, original->Manifest.ModifiedAt);
+  EXPECT_TRUE(doc.Diagram->Devices->contains("d1"));
+
+  ASSERT_TRUE(w->newDiagram());
+  saveAnswer = home.file("fresh.topox");
+  ASSERT_TRUE(w->saveDocument(false));
+  auto fresh = Load(home.file("fresh.topox"));
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE((*fresh)->Assets.empty());
+  EXPECT_TRUE((*fresh)->Templates.empty());
+  EXPECT_GT((*fresh)->Manifest.CreatedAt, original->Manifest.CreatedAt);
 }
 
 TEST_F(MainWindowTest, FailedOpenKeepsTheDiagramAndTitle) {
@@ -269,7 +307,9 @@ TEST_F(MainWindowTest, EndpointTextsAndTheirWrapping) {
                                                        {"a -> ", "a\n-> "},
                                                        {"my host:Gi1 -> b", "my\nhost:Gi1 -> b"},
                                                        {"a   -> b", "a\n-> b"},
-                                                       {"x ", "x "}};
+                                                       {"x ", "x "},
+                                                       {"a  ", "a  "},
+                                                       {"a \t ", "a\n\t "}};
   for (auto [in, out] : wraps) EXPECT_EQ(wrapEndpointLabel(in), out) << in;
   EXPECT_EQ(joinHostPort(" h ", " p "), "h:p");
   EXPECT_EQ(joinHostPort("", "p"), "p");

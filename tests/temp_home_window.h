@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ class TempHomeWindowTest : public testing::Test {
     };
     w->prompts.Warning = [this](QWidget*, const QString& title, const QString& text) {
       warnings.push_back(title.toStdString() + ": " + text.toStdString());
+      if (OnWarning) OnWarning();
+    };
+    w->prompts.Confirm = [this](QWidget*, const QString& title, const QString& text) {
+      confirms.push_back(title.toStdString() + ": " + text.toStdString());
+      return confirmAnswer;
     };
     QCoreApplication::processEvents();  // the window-state restore of the first turn
   }
@@ -43,7 +49,10 @@ class TempHomeWindowTest : public testing::Test {
   TempDir home;
   std::unique_ptr<ui::MainWindow> w;
   std::string saveAnswer;
-  std::vector<std::string> saveQuestions, warnings;
+  bool confirmAnswer = false;
+  std::vector<std::string> saveQuestions, warnings, confirms;
+  // Runs while a warning is on screen.
+  std::function<void()> OnWarning;
 };
 
 }  // namespace ws::test

@@ -1,10 +1,13 @@
 // Window layout and recent files across runs: each "run" is a main window built and destroyed in
 // the same temporary home.
 
+#include "ui/window_state.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
@@ -13,7 +16,6 @@
 
 #include "test_support.h"
 #include "ui/main_window.h"
-#include "ui/window_state.h"
 
 namespace ws::ui {
 namespace {
@@ -43,8 +45,7 @@ class WindowStateTest : public testing::Test {
   // The log's messages without their time stamps, which must be RFC 3339 with whole seconds.
   std::vector<std::string> logMessages() {
     std::istringstream in(test::ReadFile(home.path() + "/config/Wirescape/window-state.log"));
-    const QRegularExpression stamp(
-        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d) )");
+    const QRegularExpression stamp(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d) )");
     std::vector<std::string> out;
     for (std::string line; std::getline(in, line);) {
       const auto m = stamp.match(QString::fromStdString(line));
@@ -194,6 +195,30 @@ TEST_F(WindowStateTest, EmptyRecentMenuAndADeletedFile) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].rfind("Open Failed: ", 0), 0u);
   EXPECT_EQ(recentMenuTexts(*w), (std::vector<std::string>{"gone.topox"}));
+}
+
+// A file name is shown as it is: "&" is a character of the name, not a keyboard mnemonic.
+TEST_F(WindowStateTest, RecentFileNamesReadLiterally) {
+  auto w = start();
+  w->addRecentFile("/docs/R&D.topox");
+  const QString text = w->RecentMenu->actions().front()->text();
+  EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text.toStdString();
+  EXPECT_EQ(QString(text).replace("&&", "&"), "R&D.topox");
+}
+
+// The log keeps one older generation past its cap and starts afresh.
+TEST_F(WindowStateTest, TheLogMovesAsideWhenItPassesItsCap) {
+  const std::string log = home.path() + "/config/Wirescape/window-state.log";
+  std::filesystem::create_directories(home.path() + "/config/Wirescape");
+  test::WriteFile(log + ".1", "oldest\n");
+  const std::string full(kWindowStateLogCap + 1, 'x');
+  test::WriteFile(log, full);
+  appendWindowStateLog("after the cap");
+  EXPECT_EQ(test::ReadFile(log + ".1"), full);
+  EXPECT_EQ(logMessages(), std::vector<std::string>{"after the cap"});
+
+  appendWindowStateLog("below the cap");
+  EXPECT_EQ(logMessages(), (std::vector<std::string>{"after the cap", "below the cap"}));
 }
 
 }  // namespace

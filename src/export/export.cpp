@@ -1,10 +1,14 @@
 #include "export/export.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include "canvas/scene.h"
 
@@ -36,6 +40,25 @@ PaperColors::~PaperColors() {
   }
 }
 
+namespace {
+
+// Writes through a temporary file beside the target that replaces it only once complete: a full
+// disk leaves the earlier file as it was and no half-written one behind. The bytes are made in
+// memory first, since the encoders do not all report a failed write.
+bool writeReplacing(const std::string& path, const QByteArray& bytes) {
+  QSaveFile file(QString::fromStdString(path));
+  // Unbuffered, so that a short write shows here: a buffered one fails only while committing,
+  // and the commit does not report it.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+}  // namespace
+
 Status ExportPNG(QGraphicsScene* scene, const std::string& path) {
   if (!scene) return Fail("export: nil scene");
   const QRectF rect = scene->sceneRect();
@@ -47,22 +70,35 @@ Status ExportPNG(QGraphicsScene* scene, const std::string& path) {
   QPainter painter(&image);
   scene->render(&painter);
   painter.end();
-  // No format argument: the extension picks the writer, and an unknown one makes saving fail.
-  if (!image.save(QString::fromStdString(path))) return Fail("export: failed to save png");
+  // The extension picks the writer, and an unknown one makes saving fail.
+  const QByteArray format = QFileInfo(QString::fromStdString(path)).suffix().toLower().toLatin1();
+  if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+    return Fail("export: failed to save png");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format.constData()) ||
+      !writeReplacing(path, bytes))
+    return Fail("export: failed to save png");
   return {};
 }
 
 Status ExportPDF(QGraphicsScene* scene, const std::string& path) {
   if (!scene) return Fail("export: nil scene");
-  const QString file = QString::fromStdString(path);
-  QPdfWriter writer(file);
-  writer.setPageSize(QPageSize(QPageSize::A4));
-  // The writer opens its file only when painting begins and reports a file it cannot create
-  // there, nowhere else: unchecked, an unwritable path would pass as a successful export.
-  QPainter painter;
-  if (!painter.begin(&writer)) return Fail("export: failed to save pdf");
-  scene->render(&painter);
-  if (!painter.end()) return Fail("export: failed to save pdf");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly)) return Fail("export: failed to save pdf");
+  {
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter;
+    if (!painter.begin(&writer)) return Fail("export: failed to save pdf");
+    scene->render(&painter);
+    if (!painter.end()) return Fail("export: failed to save pdf");
+  }
+  const bool saved = writeReplacing(path, bytes);
+  // A write that failed on the way (a full disk) counts as much as a path that cannot be
+  // created: either way there is no PDF.
+  if (!saved) return Fail("export: failed to save pdf");
   return {};
 }
 

@@ -72,6 +72,8 @@ std::string wrapEndpointLabel(const std::string& text) {
     return text;
   }
   const size_t rest = text.find_first_not_of(' ', blank);
+  // Only blanks after the first one: there is no second line to break to.
+  if (rest == std::string::npos) return text;
   return text.substr(0, blank) + "\n" + text.substr(rest);
 }
 

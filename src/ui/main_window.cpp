@@ -4,14 +4,15 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGraphicsView>
+#include <filesystem>
 
 #include "canvas/view.h"
-#include "ui/device_dialogs.h"
-#include "ui/template_dock.h"
-#include "ui/window_state.h"
 #include "model/fs.h"
 #include "model/id.h"
 #include "model/path.h"
+#include "ui/device_dialogs.h"
+#include "ui/template_dock.h"
+#include "ui/window_state.h"
 
 namespace ws::ui {
 
@@ -55,7 +56,33 @@ Prompts DefaultPrompts() {
     box.setTextFormat(Qt::PlainText);
     box.exec();
   };
+  p.Confirm = [](QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+  };
   return p;
+}
+
+std::string withDefaultExtension(const std::string& path, const std::string& extension) {
+  if (PathBase(path).find('.') != std::string::npos) return path;
+  return path + extension;
+}
+
+std::optional<std::string> MainWindow::askSaveTarget(const QString& caption, const QString& filter,
+                                                     const std::string& extension) {
+  const QString chosen = prompts.SaveFile(Window, caption, filter);
+  if (chosen.isEmpty()) return std::nullopt;
+  const std::string typed = chosen.toStdString();
+  const std::string target = withDefaultExtension(typed, extension);
+  // The dialog asked about the name as typed; the file really written may be another one.
+  if (target != typed && std::filesystem::exists(target)) {
+    const QString question =
+        QString::fromStdString(PathBase(target)) + " already exists.\nDo you want to replace it?";
+    if (!prompts.Confirm || !prompts.Confirm(Window, caption, question)) return std::nullopt;
+  }
+  return target;
 }
 
 MainWindow::~MainWindow() {
@@ -64,7 +91,8 @@ MainWindow::~MainWindow() {
     // Tearing the window down hides its docks: that must not write any state.
     Window->OnClose = nullptr;
     Window->OnGeometryChanged = nullptr;
-    for (QObject* sender : {static_cast<QObject*>(LegendDock), static_cast<QObject*>(InspectorDock)}) {
+    for (QObject* sender :
+         {static_cast<QObject*>(LegendDock), static_cast<QObject*>(InspectorDock)}) {
       if (sender) QObject::disconnect(sender, nullptr, Window, nullptr);
     }
     delete Window;
@@ -175,6 +203,7 @@ Status MainWindow::newDiagram() {
   if (!maybePromptSave()) return {};
   loadDiagramData(NewDiagram(NewID()));
   CurrentPath.clear();
+  CurrentDocument.reset();
   updateWindowTitle();
   return {};
 }
@@ -194,6 +223,7 @@ Status MainWindow::openDocumentPath(const std::string& path) {
   }
   loadDiagramData((*doc)->Diagram);
   CurrentPath = path;
+  CurrentDocument = *doc;
   updateWindowTitle();
   addRecentFile(path);
   return {};
@@ -211,18 +241,24 @@ Result<bool> MainWindow::saveWithOutcome(bool saveAs) {
 
   std::string path = CurrentPath;
   if (saveAs || path.empty()) {
-    const QString chosen = prompts.SaveFile(Window, "Save Diagram", "Network Maps (*.topox)");
-    if (chosen.isEmpty()) return false;
-    path = chosen.toStdString();
-    if (PathBase(path).find('.') == std::string::npos) path += ".topox";
+    const std::optional<std::string> chosen =
+        askSaveTarget("Save Diagram", "Network Maps (*.topox)", ".topox");
+    if (!chosen) return false;
+    path = *chosen;
   }
-  auto doc = DocFactory.New(Canvas->Diagram);
+  // An opened document goes back whole: its assets, templates and creation time stay.
+  std::shared_ptr<ws::Document> doc = CurrentDocument;
+  if (!doc) doc = DocFactory.New(Canvas->Diagram);
+  doc->Diagram = Canvas->Diagram;
+  doc->Manifest.FormatVersion = kFormatVersion;
+  doc->Manifest.AppVersion = DocFactory.AppVersion;
   captureViewState();
   if (auto s = Save(path, doc.get()); !s) {
     prompts.Warning(Window, "Save Failed", QString::fromStdString(s.error().text()));
     return Fail(s.error());
   }
   CurrentPath = path;
+  CurrentDocument = doc;
   addRecentFile(path);
   resetDirtyState();
   updateWindowTitle();
@@ -251,7 +287,8 @@ void MainWindow::handleClose(QCloseEvent* event) {
   event->accept();
 }
 
-Result<std::shared_ptr<ws::Device>> MainWindow::newDeviceFromTemplate(const std::string& templateID) {
+Result<std::shared_ptr<ws::Device>> MainWindow::newDeviceFromTemplate(
+    const std::string& templateID) {
   return RunNewDevice(Templates, Window, templateID);
 }
 

@@ -25,6 +25,7 @@
 #include "templates/store.h"
 
 class QGraphicsItem;
+class QGraphicsScene;
 
 namespace ws::ui {
 
@@ -51,8 +52,14 @@ struct Prompts {
   std::function<QMessageBox::StandardButton(QWidget*, const QString& title, const QString& text)>
       Question;
   std::function<void(QWidget*, const QString& title, const QString& text)> Warning;
+  // A yes-or-no question; true for yes.
+  std::function<bool(QWidget*, const QString& title, const QString& text)> Confirm;
 };
 Prompts DefaultPrompts();
+
+// The file a save-type dialog's answer stands for: `extension` (".topox") is appended when the
+// last path element has no dot.
+std::string withDefaultExtension(const std::string& path, const std::string& extension);
 
 class MainWindow {
  public:
@@ -71,6 +78,9 @@ class MainWindow {
   QLabel* StatusTool = nullptr;
   QLabel* StatusZoom = nullptr;
   std::string CurrentPath;
+  // The document on screen as it was opened or last saved: what a save writes back besides the
+  // diagram (its assets, templates and creation time). None for a diagram never saved.
+  std::shared_ptr<ws::Document> CurrentDocument;
   QToolBar* Toolbar = nullptr;
   QAction* UndoAction = nullptr;
   QAction* RedoAction = nullptr;
@@ -168,6 +178,12 @@ class MainWindow {
  private:
   // True when saved, false when the file dialog was cancelled.
   Result<bool> saveWithOutcome(bool saveAs);
+  // Runs a save dialog and answers the file to write, extension added; none when the user
+  // cancelled or declined to replace an existing file the dialog could not ask about.
+  std::optional<std::string> askSaveTarget(const QString& caption, const QString& filter,
+                                           const std::string& extension);
+  // Draws the canvas into a file in paper colours, restoring the screen colours before return.
+  Status exportScene(const std::function<Status(QGraphicsScene*)>& write);
   void showInspectorWidget(QWidget* widget);
   void onDockVisibility(bool legend, bool visible);
   // Pushes one inspector edit: trims the text, skips an unchanged value, and runs apply with

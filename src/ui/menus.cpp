@@ -132,10 +132,17 @@ void MainWindow::setTool(int tool) {
   Canvas->Scene->SetItemsMovable(tool == canvas::ToolEdit);
   if (StatusTool) {
     switch (tool) {
-      case canvas::ToolPan: StatusTool->setText("Tool: Pan"); break;
-      case canvas::ToolEdit: StatusTool->setText("Tool: Edit"); break;
-      case canvas::ToolText: StatusTool->setText("Tool: Text"); break;
-      default: StatusTool->setText("Tool: Browse");
+      case canvas::ToolPan:
+        StatusTool->setText("Tool: Pan");
+        break;
+      case canvas::ToolEdit:
+        StatusTool->setText("Tool: Edit");
+        break;
+      case canvas::ToolText:
+        StatusTool->setText("Tool: Text");
+        break;
+      default:
+        StatusTool->setText("Tool: Browse");
     }
   }
   if (EditModeAction) {
@@ -165,27 +172,28 @@ void MainWindow::openProjectSettings() {
 void MainWindow::openPortChannelDialog() { OpenPortChannelDialog(*this); }
 void MainWindow::openTemplateEditor() { OpenTemplateEditor(*this); }
 void MainWindow::exportPNG() {
-  const QString path = prompts.SaveFile(Window, "Export PNG", "PNG Image (*.png)");
-  if (path.isEmpty()) return;
-  std::string target = path.toStdString();
-  if (PathBase(target).find('.') == std::string::npos) target += ".png";
-  QGraphicsScene* scene = Canvas && Canvas->Scene ? Canvas->Scene->QScene.get() : nullptr;
-  const exporter::PaperColors paper(Canvas ? Canvas->Scene.get() : nullptr);
-  if (auto s = exporter::ExportPNG(scene, target); !s) {
-    prompts.Warning(Window, "Export Failed", QString::fromStdString(s.error().text()));
-  }
+  const std::optional<std::string> target =
+      askSaveTarget("Export PNG", "PNG Image (*.png)", ".png");
+  if (!target) return;
+  Status s =
+      exportScene([&](QGraphicsScene* scene) { return exporter::ExportPNG(scene, *target); });
+  if (!s) prompts.Warning(Window, "Export Failed", QString::fromStdString(s.error().text()));
 }
 
 void MainWindow::exportPDF() {
-  const QString path = prompts.SaveFile(Window, "Export PDF", "PDF (*.pdf)");
-  if (path.isEmpty()) return;
-  std::string target = path.toStdString();
-  if (PathBase(target).find('.') == std::string::npos) target += ".pdf";
+  const std::optional<std::string> target = askSaveTarget("Export PDF", "PDF (*.pdf)", ".pdf");
+  if (!target) return;
+  Status s =
+      exportScene([&](QGraphicsScene* scene) { return exporter::ExportPDF(scene, *target); });
+  if (!s) prompts.Warning(Window, "Export Failed", QString::fromStdString(s.error().text()));
+}
+
+Status MainWindow::exportScene(const std::function<Status(QGraphicsScene*)>& write) {
   QGraphicsScene* scene = Canvas && Canvas->Scene ? Canvas->Scene->QScene.get() : nullptr;
+  // The paper colours last only while the file is drawn; a warning that follows shows the canvas
+  // in its own colours again.
   const exporter::PaperColors paper(Canvas ? Canvas->Scene.get() : nullptr);
-  if (auto s = exporter::ExportPDF(scene, target); !s) {
-    prompts.Warning(Window, "Export Failed", QString::fromStdString(s.error().text()));
-  }
+  return write(scene);
 }
 
 void MainWindow::importTemplates() {
@@ -209,11 +217,10 @@ void MainWindow::importTemplateFolder() {
 }
 
 void MainWindow::exportTemplates() {
-  QString path = prompts.SaveFile(Window, "Export Templates", "Template JSON (*.json)");
-  if (path.isEmpty()) return;
-  std::string target = path.toStdString();
-  if (PathBase(target).find('.') == std::string::npos) target += ".json";
-  if (auto s = templates::ExportTemplatesToFile(*Templates, target); !s) {
+  const std::optional<std::string> target =
+      askSaveTarget("Export Templates", "Template JSON (*.json)", ".json");
+  if (!target) return;
+  if (auto s = templates::ExportTemplatesToFile(*Templates, *target); !s) {
     prompts.Warning(Window, "Export Failed", QString::fromStdString(s.error().text()));
   }
 }

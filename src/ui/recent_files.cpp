@@ -66,7 +66,9 @@ void MainWindow::updateRecentMenu() {
     return;
   }
   for (const std::string& path : RecentFiles) {
-    QAction* action = RecentMenu->addAction(QString::fromStdString(PathBase(path)));
+    // File names read literally: an "&" in one is not a keyboard mnemonic.
+    QString name = QString::fromStdString(PathBase(path));
+    QAction* action = RecentMenu->addAction(name.replace('&', QStringLiteral("&&")));
     QObject::connect(action, &QAction::triggered, Window, [this, path] {
       // Opening a recent file replaces the document, so unsaved changes are asked about first.
       if (maybePromptSave()) (void)openDocumentPath(path);

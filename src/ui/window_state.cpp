@@ -1,13 +1,13 @@
 #include "ui/window_state.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdio>
 
-#include "model/fs.h"
 #include "canvas/view.h"
 #include "model/fs.h"
 #include "model/time.h"
@@ -51,6 +51,11 @@ std::string windowStateLogPath() {
 void appendWindowStateLog(const std::string& message) {
   const std::string path = windowStateLogPath();
   if (path.empty()) return;
+  // The log is for looking back at the last few runs; past its cap the older lines make way, one
+  // generation kept, so that it never grows without bound.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && info.st_size > kWindowStateLogCap)
+    (void)std::rename(path.c_str(), (path + ".1").c_str());
   const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
   Time now = Time::NowLocal();

@@ -16,6 +16,8 @@ std::string iniPath();
 // A new settings object on "ui.ini", or the platform's own settings without a home.
 std::unique_ptr<QSettings> qsettings();
 std::string windowStateLogPath();
+// Past this size the log is moved to "window-state.log.1" and a new one begins.
+inline constexpr long long kWindowStateLogCap = 1 << 20;
 // Appends "<local RFC 3339 time> <message>" to "window-state.log"; failures are ignored.
 void appendWindowStateLog(const std::string& message);
 
