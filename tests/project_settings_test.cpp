@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 
 #include "canvas/scene.h"
 #include "canvas_fixtures.h"
+#include "diagram_state.h"
 #include "temp_home_window.h"
 #include "ui/project_settings_dialog.h"
 
@@ -205,37 +207,6 @@ TEST(ProjectSettingsDialog, WithoutADiagramApplyDoesNothing) {
   EXPECT_EQ(applied, 0);
 }
 
-TEST(ProjectSettingsDialog, ColorsChanged) {
-  struct Case {
-    const char* what;
-    std::function<void(DiagramSettings&)> edit;
-    bool changed;
-  };
-  const std::vector<Case> cases = {
-      {"nothing", [](DiagramSettings&) {}, false},
-      {"copper", [](DiagramSettings& s) { (*s.LinkColors)["copper"] = "#ff0000"; }, true},
-      {"line", [](DiagramSettings& s) { (*s.StackLinkColors)["line"] = "#000000"; }, true},
-      {"serial emptied", [](DiagramSettings& s) { (*s.LinkColors)["serial"] = ""; }, true},
-      {"case of a colour", [](DiagramSettings& s) { (*s.LinkColors)["fiber"] = "#1F9D55"; }, true},
-      {"a kind the dialog does not show",
-       [](DiagramSettings& s) { (*s.LinkColors)["wireless"] = "#ff0000"; }, false},
-  };
-  for (const Case& c : cases) {
-    const DiagramSettings before = DefaultDiagramSettings();
-    DiagramSettings after = before;
-    c.edit(after);
-    EXPECT_EQ(ColorsChanged(before, after), c.changed) << c.what;
-  }
-  // A missing entry and an empty one are the same colour.
-  DiagramSettings missing = DefaultDiagramSettings();
-  missing.LinkColors->erase("serial");
-  missing.StackLinkColors.reset();
-  DiagramSettings empty = DefaultDiagramSettings();
-  (*empty.LinkColors)["serial"] = "";
-  empty.StackLinkColors = StringMap{{"stack", ""}, {"ring", ""}, {"mesh", ""}, {"line", ""}};
-  EXPECT_FALSE(ColorsChanged(missing, empty));
-}
-
 // ---------------------------------------------------------------------------------------------
 // On the main window
 
@@ -329,9 +300,40 @@ TEST_F(ProjectSettingsWindowTest, OkWithoutChangesRedrawsButLeavesTheDocumentCle
   EXPECT_EQ(legendSwatch(*w, "copper"), swatch("#ff0000")) << "legend not rebuilt";
   EXPECT_EQ(copperPen(), QColor(255, 0, 0)) << "scene not rebuilt";
   EXPECT_EQ(stamps, 0);
+  EXPECT_EQ(w->Canvas->UndoStack->Stack->undoText(), "Add Device");  // and no step of its own
   EXPECT_EQ(diagram().UpdatedAt, before);
   EXPECT_FALSE(w->Dirty);
   EXPECT_EQ(title(), "Wirescape - Untitled");
+}
+
+// An OK that changes a colour is one "Project Settings" step; undo and redo move the settings,
+// the drawing and the legend between exactly the two states.
+TEST_F(ProjectSettingsWindowTest, OkIsOneStepBetweenTheExactSettings) {
+  QUndoStack& history = *w->Canvas->UndoStack->Stack;
+  const int steps = history.count();
+  struct State {
+    std::string json;
+    QColor copper;
+    std::string ring;
+  };
+  std::vector<State> states = {{test::DiagramJSON(diagram()), copperPen(), swatch("#4682b4")}};
+  ASSERT_EQ(legendSwatch(*w, "ring"), states[0].ring);
+  auto d = NewWindowProjectSettingsDialog(*w);
+  field(*d, "copper")->setText("#ff0000");
+  field(*d, "ring")->clear();
+  QTest::mouseClick(standardButton(*d, QDialogButtonBox::Ok), Qt::LeftButton);
+  states.push_back({test::DiagramJSON(diagram()), QColor(255, 0, 0), swatch("#777777")});
+  ASSERT_NE(states[1].json, states[0].json);
+
+  ASSERT_EQ(history.count(), steps + 1);
+  EXPECT_EQ(history.undoText(), "Project Settings");
+  for (const size_t at : {0, 1, 0, 1}) {
+    SCOPED_TRACE(at);
+    at == 0 ? history.undo() : history.redo();
+    EXPECT_EQ(test::DiagramJSON(diagram()), states[at].json);
+    EXPECT_EQ(copperPen(), states[at].copper);
+    EXPECT_EQ(legendSwatch(*w, "ring"), states[at].ring);
+  }
 }
 
 // Answers the modal dialog that the next exec opens.

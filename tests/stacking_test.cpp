@@ -1,9 +1,9 @@
 // The "Stacking Support" dialog on real widgets offscreen: the stack list and form, the members
-// and links tables with their combos, saving with its exact messages, and the window's "Diagram"
-// menu opening it, where every stored change rebuilds the scene and marks the document changed.
+// and links tables with their combos, saving with its exact messages, the links that go with a
+// removed stack or member, and the window's "Diagram" menu opening it, where every stored change
+// is one undo step that rebuilds the scene and marks the document changed.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,13 +16,17 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "canvas/canvas.h"
 #include "canvas_fixtures.h"
+#include "diagram_state.h"
+#include "temp_home_window.h"
 #include "test_support.h"
 #include "ui/main_window.h"
 #include "ui/stacking_dialog.h"
@@ -546,80 +550,176 @@ TEST_F(StackingTest, ADiagramThatNeverHadStacksGetsOne) {
   EXPECT_EQ(warnings[0].text, "row 1: missing device");
 }
 
-// The window's "Diagram" > "Stacking Support": modal over the window; every stored change
-// rebuilds the scene and stamps the diagram once, so the title shows it and closing asks.
-TEST(StackingMenu, StoredChangesRebuildTheSceneAndMarkTheDocument) {
-  test::TempDir home;
-  setenv("HOME", home.path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home.path() + "/config").c_str(), 1);
-  auto store = templates::OpenSQLite(home.path() + "/config/Wirescape/templates.db");
-  ASSERT_TRUE(store);
-  auto built = NewMainWindow(*store, "0.1.0");
-  ASSERT_TRUE(built) << built.error().text();
-  std::unique_ptr<MainWindow> w = std::move(*built);
-  QCoreApplication::processEvents();
+// Links of the diagram that end on stack members: a member going away, or moving to another
+// device, takes the links on it along, in the same stored change; other links stay.
+class StackLinksTest : public StackingTest {
+ protected:
+  void SetUp() override {
+    StackingTest::SetUp();
+    for (const char* id : {"d1", "d2"}) Put(*diagram, MakeDevice(id, 0, 0, {{"p1", "P1"}}, id));
+    Put(*diagram, MakeDevice("d9", 400, 0, {{"q1", "Q1"}, {"q2", "Q2"}, {"q3", "Q3"}}, "edge"));
+    PutStack("s1", 2, {stackLink("m1", "m2", "ring")});
+    PutStack("s2", 1);
+    putLink("onM1", {"s1", "m1", "p1", false}, "q1");
+    putLink("onM2", {"s1", "m2", "p1", false}, "q2");
+    putLink("onAnchor", {"s1", "", "", true}, "q3");
+    putLink("onS2", {"s2", "m1", "p1", false}, "q1");
+    Put(*diagram, test::MakeLink("plain", "d1", "p1", "d9", "q3", "copper", "plain"));
+  }
+
+  void putLink(const std::string& id, StackEndpoint a, const std::string& port) {
+    auto link = test::MakeLink(id, "", "", "d9", port, "copper", id);
+    link->StackA = std::move(a);
+    Put(*diagram, link);
+  }
+
+  std::vector<std::string> linkIDs() const {
+    std::vector<std::string> ids;
+    for (const auto& [id, link] : *diagram->Links) ids.push_back(id);
+    return ids;
+  }
+};
+
+TEST_F(StackLinksTest, StoredChangesTakeTheLinksOnWhatTheyRemove) {
+  ASSERT_EQ(test::UndrawnLinks(diagram), std::vector<std::string>{});
+  struct Case {
+    const char* what;
+    std::function<void(StackingDialog&)> change;
+    std::vector<std::string> links;
+  };
+  const std::vector<Case> cases = {
+      {"rename only",
+       [](StackingDialog& d) {
+         d.NameEdit->setText("Core");
+         d.SaveBtn->click();
+       },
+       {"onAnchor", "onM1", "onM2", "onS2", "plain"}},
+      {"remove stack", [](StackingDialog& d) { d.RemoveStack->click(); }, {"onS2", "plain"}},
+      {"remove member",
+       [](StackingDialog& d) {
+         d.MembersTable->setCurrentCell(0, 0);
+         d.RemoveMember->click();
+         d.SaveBtn->click();
+       },
+       {"onAnchor", "onM2", "onS2", "plain"}},
+      {"member moved to another device",
+       [this](StackingDialog& d) {
+         QComboBox* device = combo(d.MembersTable, 1, 1);
+         device->setCurrentIndex(device->findData("d9"));
+         d.SaveBtn->click();
+       },
+       {"onAnchor", "onM1", "onS2", "plain"}},
+      {"member renamed in place",
+       [this](StackingDialog& d) {
+         setCell(d.MembersTable, 0, 0, "m7");
+         d.SaveBtn->click();
+       },
+       {"onAnchor", "onM2", "onS2", "plain"}},
+      // The save stops at the links table, but the members it stored are stored.
+      {"remove member, then a failing save",
+       [this](StackingDialog& d) {
+         d.MembersTable->setCurrentCell(1, 0);
+         d.RemoveMember->click();
+         d.AddLinkBtn->click();
+         combo(d.LinksTable, 1, 0)->setCurrentIndex(-1);
+         d.SaveBtn->click();
+       },
+       {"onAnchor", "onM1", "onS2", "plain"}},
+  };
+  const std::string untouched = test::DiagramJSON(*diagram);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Diagram fresh;
+    ASSERT_TRUE(json::DecodeDiagram(untouched, fresh));
+    *diagram = fresh;
+    StackingDialog& d = Open();
+    ASSERT_EQ(d.CurrentID, "s1");
+    c.change(d);
+    EXPECT_EQ(linkIDs(), c.links);
+    // Saved and read back, every link still has both of its ends.
+    Diagram saved;
+    ASSERT_TRUE(json::DecodeDiagram(test::DiagramJSON(*diagram), saved));
+    EXPECT_EQ(test::UndrawnLinks(std::make_shared<Diagram>(saved)), std::vector<std::string>{});
+  }
+}
+
+// The window's "Diagram" > "Stacking Support", run modally over a real window; `drive` works the
+// dialog once it shows and closes it.
+class StackingWindowTest : public test::TempHomeWindowTest {
+ protected:
+  void run(std::function<void(QDialog&)> drive) {
+    QAction* item = nullptr;
+    for (QAction* menu : w->Window->menuBar()->actions()) {
+      if (menu->text() != "Diagram") continue;
+      for (QAction* a : menu->menu()->actions())
+        if (a->text() == "Stacking Support") item = a;
+    }
+    ASSERT_NE(item, nullptr);
+    QTimer::singleShot(0, [drive] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        // Never leave a dialog waiting for a user who is not there.
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* open = qobject_cast<QDialog*>(top); open && open->isVisible()) open->reject();
+        return;
+      }
+      drive(*dialog);
+      dialog->close();
+    });
+    item->trigger();
+  }
+
+  static void click(QDialog& dialog, const char* text) {
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+      if (b->text() == text) return QTest::mouseClick(b, Qt::LeftButton);
+    ADD_FAILURE() << "no button " << text;
+  }
+  static QTableWidget* table(QDialog& dialog, int index) {
+    return dialog.findChildren<QTableWidget*>().at(index);  // members, then links
+  }
+
+  canvas::Scene& scene() { return *w->Canvas->Scene; }
+  QUndoStack& history() { return *w->Canvas->UndoStack->Stack; }
+};
+
+// Every stored change rebuilds the scene and stamps the diagram once, so the title shows it and
+// closing asks.
+TEST_F(StackingWindowTest, StoredChangesRebuildTheSceneAndMarkTheDocument) {
   auto d = test::FreshDiagram();
   Put(*d, MakeDevice("d1", 0, 0, {}, "sw1"));
   w->loadDiagramData(d);
   ASSERT_FALSE(w->Dirty);
-  canvas::Scene& scene = *w->Canvas->Scene;
   int stamps = 0;
-  scene.OnChanged = [&stamps, tracking = scene.OnChanged] {
+  scene().OnChanged = [&stamps, tracking = scene().OnChanged] {
     ++stamps;
     tracking();
   };
-  std::vector<std::string> warnings, questions;
-  w->prompts.Warning = [&](QWidget*, const QString& title, const QString& text) {
-    warnings.push_back(title.toStdString() + ": " + text.toStdString());
-  };
+  std::vector<std::string> questions;
   w->prompts.Question = [&](QWidget*, const QString& title, const QString&) {
     questions.push_back(title.toStdString());
     return QMessageBox::Cancel;
   };
 
-  QAction* item = nullptr;
-  for (QAction* menu : w->Window->menuBar()->actions()) {
-    if (menu->text() != "Diagram") continue;
-    for (QAction* a : menu->menu()->actions())
-      if (a->text() == "Stacking Support") item = a;
-  }
-  ASSERT_NE(item, nullptr);
-
   std::string title;
   QWidget* parent = nullptr;
   std::vector<int> stampsAfter;
   std::vector<size_t> stacksShown;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      // Never leave a dialog waiting for a user who is not there.
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* open = qobject_cast<QDialog*>(top); open && open->isVisible()) open->reject();
-      return;
-    }
-    title = dialog->windowTitle().toStdString();
-    parent = dialog->parentWidget();
-    const auto button = [dialog](const char* text) {
-      for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (b->text() == text) return b;
-      return static_cast<QPushButton*>(nullptr);
-    };
-    QTest::mouseClick(button("Add Stack"), Qt::LeftButton);
+  run([&](QDialog& dialog) {
+    title = dialog.windowTitle().toStdString();
+    parent = dialog.parentWidget();
+    click(dialog, "Add Stack");
     stampsAfter.push_back(stamps);
-    stacksShown.push_back(scene.Stacks.size());
-    QTest::mouseClick(button("Add Member"), Qt::LeftButton);
-    QTest::mouseClick(button("Save Stack"), Qt::LeftButton);
+    stacksShown.push_back(scene().Stacks.size());
+    click(dialog, "Add Member");
+    click(dialog, "Save Stack");
     stampsAfter.push_back(stamps);
     // A failing save: the new name is stored, and that is a change too.
-    dialog->findChild<QLineEdit*>()->setText("Renamed");
-    QTest::mouseClick(button("Add Stack Link"), Qt::LeftButton);
-    auto* links = dialog->findChildren<QTableWidget*>().at(1);
-    qobject_cast<QComboBox*>(links->cellWidget(0, 0))->setCurrentIndex(-1);
-    QTest::mouseClick(button("Save Stack"), Qt::LeftButton);
+    dialog.findChild<QLineEdit*>()->setText("Renamed");
+    click(dialog, "Add Stack Link");
+    qobject_cast<QComboBox*>(table(dialog, 1)->cellWidget(0, 0))->setCurrentIndex(-1);
+    click(dialog, "Save Stack");
     stampsAfter.push_back(stamps);
-    dialog->close();
   });
-  item->trigger();
 
   EXPECT_EQ(title, "Stacking Support");
   EXPECT_EQ(parent, w->Window);
@@ -631,12 +731,67 @@ TEST(StackingMenu, StoredChangesRebuildTheSceneAndMarkTheDocument) {
   EXPECT_EQ(s.Name, "Renamed");
   ASSERT_EQ(s.Members->size(), 1u);
   EXPECT_EQ(s.Members->at(0).DeviceID, "d1");
-  EXPECT_EQ(scene.Stacks.size(), 1u);
-  EXPECT_EQ(w->Canvas->UndoStack->Stack->count(), 0);  // no undo steps, as before
+  EXPECT_EQ(scene().Stacks.size(), 1u);
+  EXPECT_EQ(history().count(), 3);  // one step per stored change
   EXPECT_TRUE(w->Dirty);
   EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled *");
   EXPECT_FALSE(w->Window->close());
   EXPECT_EQ(questions, (std::vector<std::string>{"Unsaved Changes"}));
+}
+
+// Each stored change is one "Edit Stacks" step; undo and redo walk back and forth through the
+// very states the dialog left, links taken along included, and every link stays drawn.
+TEST_F(StackingWindowTest, EachStoredChangeIsOneStepBetweenExactStates) {
+  auto d = test::FreshDiagram();
+  Put(*d, MakeDevice("d1", 0, 0, {{"p1", "P1"}}, "sw1"));
+  Put(*d, MakeDevice("d2", 0, 200, {{"p1", "P1"}}, "sw2"));
+  Put(*d, MakeDevice("d9", 500, 0, {{"q1", "Q1"}, {"q2", "Q2"}}, "edge"));
+  Put(*d, MakeStack("s1", "Core", {member("m1", "d1", 1), member("m2", "d2", 2)}));
+  Put(*d, MakeStack("s2", "Edge", {member("m1", "d2", 1)}));
+  for (const auto& [id, stack, port] : {std::tuple{"onS1", "s1", "q1"}, {"onS2", "s2", "q2"}}) {
+    auto link = test::MakeLink(id, "", "", "d9", port, "copper", id);
+    link->StackA = StackEndpoint{stack, "m1", "p1", false};
+    Put(*d, link);
+  }
+  w->loadDiagramData(d);
+  ASSERT_EQ(test::UndrawnLinks(scene()), std::vector<std::string>{});
+  const std::shared_ptr<Stack> s2 = d->Stacks->at("s2");
+  const std::shared_ptr<Link> onS2 = d->Links->at("onS2");
+
+  std::vector<std::string> states = {test::DiagramJSON(*d)};
+  run([&](QDialog& dialog) {
+    auto* device = qobject_cast<QComboBox*>(table(dialog, 0)->cellWidget(0, 1));
+    device->setCurrentIndex(device->findData("d9"));  // m1 of s1 moves: onS1 goes
+    click(dialog, "Save Stack");
+    states.push_back(test::DiagramJSON(*d));
+    dialog.findChild<QListWidget*>()->setCurrentRow(1);
+    click(dialog, "Remove Stack");  // s2 and onS2 go
+    states.push_back(test::DiagramJSON(*d));
+    click(dialog, "Add Stack");
+    states.push_back(test::DiagramJSON(*d));
+  });
+  ASSERT_EQ(states.size(), 4u);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(d->Links->size(), 0u);
+  ASSERT_EQ(history().count(), 3);
+
+  for (int i = 3; i > 0; --i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(history().undoText(), "Edit Stacks");
+    history().undo();
+    EXPECT_EQ(test::DiagramJSON(*d), states[size_t(i - 1)]);
+    EXPECT_EQ(test::UndrawnLinks(scene()), std::vector<std::string>{});
+  }
+  // The records come back as themselves: other steps holding them still reach the diagram.
+  EXPECT_EQ(d->Stacks->at("s2"), s2);
+  EXPECT_EQ(d->Links->at("onS2"), onS2);
+  EXPECT_EQ(scene().Links.size(), 2u);
+  for (size_t i = 1; i < states.size(); ++i) {
+    SCOPED_TRACE(i);
+    history().redo();
+    EXPECT_EQ(test::DiagramJSON(*d), states[i]);
+    EXPECT_EQ(test::UndrawnLinks(scene()), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,10 +21,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "canvas/view.h"
 #include "canvas_fixtures.h"
+#include "diagram_state.h"
 #include "temp_home_window.h"
 #include "ui/bulk_port_dialog.h"
 #include "ui/main_window.h"
@@ -190,7 +193,7 @@ class TemplateEditorTest : public testing::Test {
     d->Warn = [this](QWidget*, const QString& title, const QString& message) {
       warnings.push_back(cat(cat(title.toStdString(), ": "), message.toStdString()));
     };
-    d->OnChanged = [this] { ++changed; };
+    d->OnChanged = [this](const auto&...) { ++changed; };
     return d;
   }
 
@@ -801,6 +804,37 @@ TEST_F(ApplyTest, WhatOnlyTheDiagramKnowsSurvives) {
   EXPECT_EQ(changed, 1);
 }
 
+// A link may reach a device through a stack member on it: the port it ends on is that device's,
+// and stays. A management port the apply takes away is no management port any more.
+TEST_F(ApplyTest, StackMemberLinksKeepTheirPortsAndAGoneManagementPortIsCleared) {
+  Ensure(diagram->Stacks)["st"] = test::MakeStack(
+      "st", "Stack", {StackMember{"a", "sw1", 1, "", 1}, StackMember{"b", "sw2", 2, "", 2}});
+  for (const auto& [id, memberID, port, far] :
+       {std::tuple{"l4", "a", "p4", "ge1"}, {"l3", "b", "p3", "ge2"}}) {
+    auto link = test::MakeLink(id, "", "", "r1", far, "copper", id);
+    link->StackA = StackEndpoint{"st", memberID, port, false};
+    Ensure(diagram->Links)[id] = link;
+  }
+  dev("sw1").ManagementPortID = "p3";  // p3 leaves sw1
+  dev("sw2").ManagementPortID = "p3";  // p3 stays on sw2 for its link
+  dev("r1").ManagementPortID = "ge9";  // another template's device: untouched
+  ASSERT_EQ(test::UndrawnLinks(diagram), Strings{});
+
+  auto d = open(diagram);
+  d->Table->setCurrentCell(3, 0);
+  d->removeRow();  // p4
+  d->Table->setCurrentCell(2, 0);
+  d->removeRow();  // p3
+  ASSERT_TRUE(d->apply());
+
+  EXPECT_EQ(keys(dev("sw1").Ports), (Strings{"p1", "p2", "p4"}));
+  EXPECT_EQ(keys(dev("sw2").Ports), (Strings{"p1", "p2", "p3"}));
+  EXPECT_EQ(dev("sw1").ManagementPortID, "");
+  EXPECT_EQ(dev("sw2").ManagementPortID, "p3");
+  EXPECT_EQ(dev("r1").ManagementPortID, "ge9");
+  EXPECT_EQ(test::UndrawnLinks(diagram), Strings{});
+}
+
 struct RebuildCase {
   const char* label;
   std::vector<test::PortDef> before;  // the device's ports; template ports carry TemplateID
@@ -892,18 +926,36 @@ class WindowEditorTest : public test::TempHomeWindowTest {
     });
   }
 
+  // The first stored template with a few ports; none when the store has none.
+  std::optional<templates::Template> templateWithPorts() {
+    auto listed = w->Templates->List();
+    if (!listed) return std::nullopt;
+    for (const templates::Template& t : *listed)
+      if (t.Ports && t.Ports->size() > 2) return t;
+    return std::nullopt;
+  }
+
+  // In the shown editor: selects the template and removes its last port row.
+  static void removeLastPort(QDialog* dialog, const std::string& templateID) {
+    auto* select = dialog->findChild<QComboBox*>();
+    auto* table = dialog->findChild<QTableWidget*>();
+    select->setCurrentIndex(select->findData(QString::fromStdString(templateID)));
+    table->setCurrentCell(table->rowCount() - 1, 0);
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == "Remove Port") b->click();
+  }
+
   std::string shownTitle;
   QWidget* shownParent = nullptr;
 };
 
 TEST_F(WindowEditorTest, AppliedTemplateRebuildsTheSceneAndMarksTheDocument) {
+  // The first stored template with a few ports is edited, the last one is not.
+  const std::optional<templates::Template> withPorts = templateWithPorts();
+  ASSERT_TRUE(withPorts);
+  const templates::Template edited = *withPorts;
   auto listed = w->Templates->List();
   ASSERT_TRUE(listed);
-  // The first stored template with a few ports is edited, the last one is not.
-  const auto withPorts = std::find_if(listed->begin(), listed->end(),
-                                      [](const auto& t) { return t.Ports && t.Ports->size() > 2; });
-  ASSERT_NE(withPorts, listed->end());
-  const templates::Template edited = *withPorts;
   const templates::Template untouched = listed->back();
   ASSERT_NE(untouched.ID, edited.ID);
 
@@ -932,13 +984,8 @@ TEST_F(WindowEditorTest, AppliedTemplateRebuildsTheSceneAndMarksTheDocument) {
   templates::Template added = makeTemplate("zz-new", "Zulu", "New", numberedPorts(2));
   const std::string firstID = edited.Ports->at(0).ID;
   whenShown([&](QDialog* dialog) {
-    auto* select = dialog->findChild<QComboBox*>();
-    auto* table = dialog->findChild<QTableWidget*>();
-    select->setCurrentIndex(select->findData(QString::fromStdString(edited.ID)));
-    setText(table, 0, kColName, "Renamed");
-    table->setCurrentCell(table->rowCount() - 1, 0);
-    for (QPushButton* b : dialog->findChildren<QPushButton*>())
-      if (b->text() == "Remove Port") b->click();
+    removeLastPort(dialog, edited.ID);
+    setText(dialog->findChild<QTableWidget*>(), 0, kColName, "Renamed");
     // Stored behind the dock's back: the dock must show it once the editor closes.
     EXPECT_TRUE(w->Templates->Upsert(&added));
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -964,8 +1011,57 @@ TEST_F(WindowEditorTest, AppliedTemplateRebuildsTheSceneAndMarksTheDocument) {
   EXPECT_EQ(items.at("dev-a")->Ports.size(), want);
   EXPECT_TRUE(w->Dirty);
   EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled *");
-  EXPECT_EQ(w->Canvas->UndoStack->Stack->count(), 0);
+  EXPECT_EQ(w->Canvas->UndoStack->Stack->count(), 1);
+  EXPECT_EQ(w->Canvas->UndoStack->Stack->undoText(), "Apply Template");
   EXPECT_TRUE(w->TemplateDock->Items.contains("zz-new"));
+}
+
+// A link deleted before an apply that drops its port: undoing both brings the port back before
+// the link, which is drawn again; redoing both goes back to the state after the apply.
+TEST_F(WindowEditorTest, UndoingAnEarlierLinkDeletionFindsItsPortAgain) {
+  const std::optional<templates::Template> edited = templateWithPorts();
+  ASSERT_TRUE(edited);
+  const std::string dropped = edited->Ports->back().ID;
+  const std::string kept = edited->Ports->front().ID;
+  auto d = ws::NewDiagram("win");
+  for (const auto& [id, x] : {std::pair{"dev-a", 0.0}, {"dev-b", 400.0}}) {
+    auto device = std::make_shared<ws::Device>();
+    device->ID = id;
+    device->TemplateID = edited->ID;
+    device->PosX = x;
+    device->Ports = templateToPorts(*edited);
+    Ensure(d->Devices)[id] = device;
+  }
+  Ensure(d->Links)["l1"] = test::MakeLink("l1", "dev-a", dropped, "dev-b", kept, "copper", "l1");
+  w->loadDiagramData(d);
+  canvas::Scene& scene = *w->Canvas->Scene;
+  QUndoStack& history = *w->Canvas->UndoStack->Stack;
+  ASSERT_TRUE(scene.Links.contains("l1"));
+  w->Canvas->View->deleteLink("l1");
+  ASSERT_FALSE(d->Links->contains("l1"));
+  const std::string beforeApply = test::DiagramJSON(*d);
+
+  whenShown([&](QDialog* dialog) {
+    removeLastPort(dialog, edited->ID);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  menuItem()->trigger();
+  ASSERT_FALSE(d->Devices->at("dev-a")->Ports->contains(dropped));
+  const std::string afterApply = test::DiagramJSON(*d);
+
+  EXPECT_EQ(history.count(), 2);
+  EXPECT_EQ(history.undoText(), "Apply Template");
+  history.undo();
+  EXPECT_EQ(test::DiagramJSON(*d), beforeApply);
+  history.undo();
+  ASSERT_TRUE(d->Links->contains("l1"));
+  EXPECT_TRUE(scene.Links.contains("l1"));
+  EXPECT_TRUE(d->Devices->at("dev-a")->Ports->contains(dropped));
+
+  history.redo();
+  history.redo();
+  EXPECT_EQ(test::DiagramJSON(*d), afterApply);
+  EXPECT_EQ(test::UndrawnLinks(scene), Strings{});
 }
 
 TEST_F(WindowEditorTest, CancelChangesNothingButReloadsTheDock) {

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "ui/main_window.h"
+#include "ui/record_steps.h"
 
 namespace ws::ui {
 namespace {
@@ -45,15 +46,6 @@ void store(const std::map<std::string, QLineEdit*>& fields, Maybe<StringMap>& co
   // A document may lack the map altogether; it is created rather than skipped.
   StringMap& target = Ensure(colors);
   for (const auto& [kind, edit] : fields) target[kind] = edit->text().trimmed().toStdString();
-}
-
-template <size_t N>
-bool sectionChanged(const std::array<const char*, N>& kinds, const Maybe<StringMap>& before,
-                    const Maybe<StringMap>& after) {
-  for (const char* kind : kinds) {
-    if (colorOf(before, kind) != colorOf(after, kind)) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -118,21 +110,23 @@ void addColorRow(ProjectSettingsDialog& dialog, QFormLayout* form, const std::st
   });
 }
 
-bool ColorsChanged(const DiagramSettings& before, const DiagramSettings& after) {
-  return sectionChanged(kLinkKinds, before.LinkColors, after.LinkColors) ||
-         sectionChanged(kStackLinkKinds, before.StackLinkColors, after.StackLinkColors);
-}
-
 std::unique_ptr<ProjectSettingsDialog> NewWindowProjectSettingsDialog(MainWindow& window) {
   std::shared_ptr<ws::Diagram> diagram = window.Canvas ? window.Canvas->Diagram : nullptr;
-  // The document changes only if a colour does; an OK that changed nothing leaves it clean.
   const DiagramSettings before = diagram ? diagram->Settings : DiagramSettings{};
-  return NewProjectSettingsDialog(window.Window, diagram, [&window, before] {
-    if (!window.Canvas || !window.Canvas->Scene) return;
-    canvas::Scene& scene = *window.Canvas->Scene;
-    scene.RebuildFromDiagram();
-    window.refreshLegend();
-    if (scene.Diagram && ColorsChanged(before, scene.Diagram->Settings)) scene.UpdateTimestamp();
+  MainWindow* w = &window;
+  return NewProjectSettingsDialog(window.Window, diagram, [w, diagram, before] {
+    if (!w->Canvas || !w->Canvas->Scene) return;
+    const DiagramSettings after = diagram->Settings;
+    // An OK that changed nothing is no step and leaves the document clean; it still redraws.
+    if (after.LinkColors == before.LinkColors && after.StackLinkColors == before.StackLinkColors) {
+      w->Canvas->Scene->RebuildFromDiagram();
+      w->refreshLegend();
+      return;
+    }
+    PushRecordsStep(
+        *w->Canvas, QStringLiteral("Project Settings"),
+        [diagram, before] { diagram->Settings = before; },
+        [diagram, after] { diagram->Settings = after; }, [w] { w->refreshLegend(); });
   });
 }
 

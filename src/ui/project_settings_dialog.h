@@ -1,8 +1,8 @@
 #pragma once
 
 // "Project Settings": the per-diagram colours of the four link kinds and the four stack link
-// kinds. The dialog writes straight into the diagram's settings, without undo, and leaves
-// redrawing to its apply callback.
+// kinds. The dialog writes straight into the diagram's settings and leaves redrawing, and on the
+// window the undo step, to its apply callback.
 
 #include <QColor>
 #include <QDialog>
@@ -58,11 +58,9 @@ std::unique_ptr<ProjectSettingsDialog> NewProjectSettingsDialog(
 void addColorRow(ProjectSettingsDialog& dialog, QFormLayout* form, const std::string& kind,
                  const std::string& color, std::map<std::string, QLineEdit*>& fields);
 
-// Whether any of the eight kinds' colour texts differ; a missing entry counts as "".
-bool ColorsChanged(const DiagramSettings& before, const DiagramSettings& after);
-
-// The dialog on the window's diagram. Applying redraws the scene and the legend, and stamps
-// the diagram when a colour changed, so that the document counts as changed.
+// The dialog on the window's diagram. An OK that changes the settings is one "Project Settings"
+// undo step, which redraws the scene and the legend and stamps the diagram; any other OK only
+// redraws.
 std::unique_ptr<ProjectSettingsDialog> NewWindowProjectSettingsDialog(MainWindow& window);
 
 }  // namespace ws::ui

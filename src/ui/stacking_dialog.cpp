@@ -15,12 +15,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <set>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "canvas/canvas.h"
 #include "canvas/scene.h"
 #include "model/id.h"
 #include "ui/main_window.h"
+#include "ui/record_steps.h"
 
 namespace ws::ui {
 
@@ -80,15 +84,57 @@ QHBoxLayout* buttonRow(QPushButton* a, QPushButton* b) {
   return row;
 }
 
-bool sameMembers(const Maybe<std::vector<ws::StackMember>>& a,
-                 const Maybe<std::vector<ws::StackMember>>& b) {
+// Field by field: the records have no comparison of their own.
+auto fields(const ws::StackMember& m) {
+  return std::tie(m.ID, m.DeviceID, m.MemberNo, m.Role, m.PosIndex);
+}
+auto fields(const ws::StackPort& p) {
+  return std::tie(p.ID, p.Name, p.Kind, p.Side, p.Order, p.MemberID, p.Abstract);
+}
+auto fields(const ws::StackLink& l) { return std::tie(l.ID, l.From, l.To, l.Kind, l.Label); }
+
+template <class T>
+bool sameList(const Maybe<std::vector<T>>& a, const Maybe<std::vector<T>>& b) {
   if (a.has_value() != b.has_value()) return false;
-  if (!a) return true;
-  return std::equal(a->begin(), a->end(), b->begin(), b->end(),
-                    [](const ws::StackMember& x, const ws::StackMember& y) {
-                      return x.ID == y.ID && x.DeviceID == y.DeviceID && x.MemberNo == y.MemberNo &&
-                             x.Role == y.Role && x.PosIndex == y.PosIndex;
-                    });
+  return !a || std::equal(a->begin(), a->end(), b->begin(), b->end(),
+                          [](const T& x, const T& y) { return fields(x) == fields(y); });
+}
+
+bool sameStack(const ws::Stack& a, const ws::Stack& b) {
+  return std::tie(a.ID, a.Name, a.Vendor, a.Model, a.PosX, a.PosY, a.Metadata) ==
+             std::tie(b.ID, b.Name, b.Vendor, b.Model, b.PosX, b.PosY, b.Metadata) &&
+         sameList(a.Members, b.Members) && sameList(a.Ports, b.Ports) && sameList(a.Links, b.Links);
+}
+
+// The ids of the members that are gone from the stack or stand on another device now.
+std::set<std::string> movedMembers(const Maybe<std::vector<ws::StackMember>>& before,
+                                   const std::vector<ws::StackMember>& after) {
+  std::set<std::string> moved;
+  if (!before) return moved;
+  for (const ws::StackMember& m : *before) {
+    const bool stays = std::any_of(after.begin(), after.end(), [&](const ws::StackMember& n) {
+      return n.ID == m.ID && n.DeviceID == m.DeviceID;
+    });
+    if (!stays) moved.insert(m.ID);
+  }
+  return moved;
+}
+
+// Links ending on a stack that is gone (on one of `members` of it, when given) would stay in the
+// file with an end the scene cannot draw, where the user could never select them to delete
+// them: they go with what they ended on.
+void dropLinksOn(ws::Diagram& diagram, const std::string& stackID,
+                 const std::set<std::string>* members) {
+  if (!diagram.Links) return;
+  std::erase_if(*diagram.Links, [&](const auto& entry) {
+    const std::shared_ptr<ws::Link>& link = entry.second;
+    if (!link) return false;
+    for (const std::optional<ws::StackEndpoint>* end : {&link->StackA, &link->StackB}) {
+      if (*end && (*end)->StackID == stackID && (!members || members->contains((*end)->MemberID)))
+        return true;
+    }
+    return false;
+  });
 }
 
 void defaultWarn(QWidget* parent, const QString& title, const QString& text) {
@@ -98,129 +144,7 @@ void defaultWarn(QWidget* parent, const QString& title, const QString& text) {
   box.exec();
 }
 
-// Decodes one UTF-8 sequence at s[i]; 0 bytes taken means an invalid byte.
-size_t decodeUTF8(std::string_view s, size_t i, char32_t& out) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char lead = b(0);
-  size_t len = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if (lead < 0x80) {
-    out = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    len = 2, cp = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    len = 3, cp = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    len = 4, cp = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  out = cp;
-  return len;
-}
-
-// Letters, marks, numbers, punctuation, symbols and the ASCII blank: what a quoted text shows
-// as itself.
-bool isPrintable(char32_t c) {
-  if (c == U' ') return true;
-  switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-    case QChar::Punctuation_Connector:
-    case QChar::Punctuation_Dash:
-    case QChar::Punctuation_Open:
-    case QChar::Punctuation_Close:
-    case QChar::Punctuation_InitialQuote:
-    case QChar::Punctuation_FinalQuote:
-    case QChar::Punctuation_Other:
-    case QChar::Symbol_Math:
-    case QChar::Symbol_Currency:
-    case QChar::Symbol_Modifier:
-    case QChar::Symbol_Other:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string hexEscape(const char* format, unsigned value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, format, value);
-  return buf;
-}
-
 }  // namespace
-
-std::string quoteText(std::string_view text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    const size_t width = decodeUTF8(text, i, c);
-    if (width == 0) {
-      out += hexEscape("\\x%02x", static_cast<unsigned char>(text[i]));
-      ++i;
-      continue;
-    }
-    if (c == U'"' || c == U'\\') {
-      out += '\\';
-      out += char(c);
-    } else if (isPrintable(c)) {
-      out.append(text.substr(i, width));
-    } else {
-      switch (c) {
-        case U'\a':
-          out += "\\a";
-          break;
-        case U'\b':
-          out += "\\b";
-          break;
-        case U'\f':
-          out += "\\f";
-          break;
-        case U'\n':
-          out += "\\n";
-          break;
-        case U'\r':
-          out += "\\r";
-          break;
-        case U'\t':
-          out += "\\t";
-          break;
-        case U'\v':
-          out += "\\v";
-          break;
-        default:
-          if (c < U' ' || c == 0x7F) {
-            out += hexEscape("\\x%02x", unsigned(c));
-          } else if (c < 0x10000) {
-            out += hexEscape("\\u%04x", unsigned(c));
-          } else {
-            out += hexEscape("\\U%08x", unsigned(c));
-          }
-      }
-    }
-    i += width;
-  }
-  out += '"';
-  return out;
-}
 
 Result<int64_t> parseIntCell(const QTableWidgetItem* item, int row, const std::string& column) {
   const std::string text = item ? trimmedText(item->text()) : std::string();
@@ -324,6 +248,7 @@ void StackingDialog::addStack() {
 void StackingDialog::removeStack() {
   if (CurrentID.empty() || !Diagram) return;
   if (Diagram->Stacks) Diagram->Stacks->erase(CurrentID);
+  dropLinksOn(*Diagram, CurrentID, nullptr);
   CurrentID.clear();
   clearForm();
   loadStacks();
@@ -350,7 +275,7 @@ void StackingDialog::clearForm() {
 void StackingDialog::failSave(const ws::Stack& before, const ws::Stack& now, const Error& error) {
   // What the save stored before it stopped stays stored: the document has changed all the same.
   const bool changed = before.Name != now.Name || before.Vendor != now.Vendor ||
-                       before.Model != now.Model || !sameMembers(before.Members, now.Members);
+                       before.Model != now.Model || !sameList(before.Members, now.Members);
   if (changed && OnChanged) OnChanged();
   const auto warn = Warn ? Warn : defaultWarn;
   warn(Dialog, QStringLiteral("Stacking Support"), toQ(error.text()));
@@ -369,7 +294,9 @@ bool StackingDialog::saveStack() {
     failSave(before, *stack, members.error());
     return false;
   }
+  const std::set<std::string> moved = movedMembers(stack->Members, *members);
   stack->Members = std::move(*members);
+  if (!moved.empty()) dropLinksOn(*Diagram, stack->ID, &moved);
 
   Result<std::vector<ws::StackLink>> links = readLinks();
   if (!links) {
@@ -574,15 +501,65 @@ std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent,
   return d;
 }
 
+namespace {
+
+// The diagram as the last step left it: every stack, and which links there were.
+struct stacksRecorded {
+  RecordsAt<ws::Stack> Stacks;
+  Maybe<RecordMap<ws::Link>> Links;
+};
+
+stacksRecorded recordStacks(const ws::Diagram& diagram) {
+  return {CopyRecords(diagram.Stacks), diagram.Links};
+}
+
+// What one stored change did: the stacks before and after, and the links it took away.
+struct stacksChange {
+  RecordsAt<ws::Stack> StacksBefore, StacksAfter;
+  RecordsAt<ws::Link> LinksBefore, LinksAfter;
+};
+
+// One "Edit Stacks" step from what was recorded to the diagram now; `recorded` moves on to now.
+void pushStacksStep(canvas::Canvas& canvas, stacksRecorded& recorded) {
+  const std::shared_ptr<ws::Diagram> diagram = canvas.Diagram;
+  auto change = std::make_shared<stacksChange>();
+  change->StacksBefore = std::exchange(recorded.Stacks, CopyRecords(diagram->Stacks));
+  change->StacksAfter = recorded.Stacks;
+  change->LinksBefore.Present = recorded.Links.has_value();
+  change->LinksAfter.Present = diagram->Links.has_value();
+  if (recorded.Links) {
+    for (const auto& [id, link] : *recorded.Links) {
+      if (link && !(diagram->Links && diagram->Links->contains(id)))
+        change->LinksBefore.Records.emplace(id, CopyRecord(link));
+    }
+  }
+  recorded.Links = diagram->Links;
+  if (change->LinksBefore.Records.empty() &&
+      SameRecords<ws::Stack>(change->StacksBefore, change->StacksAfter, sameStack))
+    return;
+  PushRecordsStep(
+      canvas, QStringLiteral("Edit Stacks"),
+      [diagram, change] {
+        PutBack(diagram->Stacks, change->StacksBefore, change->StacksAfter);
+        PutBack(diagram->Links, change->LinksBefore, change->LinksAfter);
+      },
+      [diagram, change] {
+        PutBack(diagram->Stacks, change->StacksAfter, change->StacksBefore);
+        PutBack(diagram->Links, change->LinksAfter, change->LinksBefore);
+      });
+}
+
+}  // namespace
+
 void OpenStackingDialog(MainWindow& window) {
   canvas::Canvas* c = window.Canvas.get();
-  if (!c || !c->Scene || !c->Diagram) return;
-  canvas::Scene* scene = c->Scene.get();
-  std::unique_ptr<StackingDialog> dialog =
-      NewStackingDialog(window.Window, c->Diagram, [scene] { scene->RebuildFromDiagram(); });
-  // These edits carry no undo step, but the document has changed all the same: stamping makes
-  // the title show it and closing the window ask before the changes are lost.
-  dialog->OnChanged = [scene] { scene->UpdateTimestamp(); };
+  if (!c || !c->Scene || !c->Diagram || !c->UndoStack) return;
+  // No apply callback: each step rebuilds the scene, also for what a failing save stored.
+  std::unique_ptr<StackingDialog> dialog = NewStackingDialog(window.Window, c->Diagram, {});
+  // One step per stored change: the dialog has no OK or Cancel, each change is drawn as it is
+  // stored, so every one of them is a state the user has seen.
+  stacksRecorded recorded = recordStacks(*c->Diagram);
+  dialog->OnChanged = [c, &recorded] { pushStacksStep(*c, recorded); };
   if (window.prompts.Warning) dialog->Warn = window.prompts.Warning;
   dialog->Exec();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The "Stacking Support" dialog creates, edits and deletes the diagram's switch stacks. It
-// writes the stack records directly, without undo steps; after every change it stores it tells
-// its opener, which rebuilds the scene and marks the document as changed.
+// writes the stack records directly; a stack or member that goes takes the diagram's links on
+// it along. After every change it stores it tells its opener, which makes the change one undo
+// step.
 
 #include <QDialog>
 #include <QMetaObject>
@@ -12,11 +13,11 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "model/diagram.h"
 #include "model/error.h"
+#include "ui/quote_text.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,10 +31,6 @@ class QWidget;
 namespace ws::ui {
 
 class MainWindow;
-
-// The text in double quotes with backslash escapes: quotes and backslashes escaped, control and
-// other unprintable characters as \n, \t, \xNN, \uNNNN or \UNNNNNNNN.
-std::string quoteText(std::string_view text);
 
 // The integer in a table cell: an optional sign and decimal digits within 64 bits, after
 // trimming. The errors name the row counted from 1 and the column.
@@ -112,7 +109,7 @@ std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent,
                                                   std::function<void()> onApply);
 
 // "Diagram" > "Stacking Support": the dialog over the window, run modally; every stored change
-// rebuilds the scene and stamps the diagram once.
+// is one "Edit Stacks" undo step, which rebuilds the scene and stamps the diagram.
 void OpenStackingDialog(MainWindow& window);
 
 }  // namespace ws::ui

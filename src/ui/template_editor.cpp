@@ -19,9 +19,8 @@
 #include <utility>
 
 #include "canvas/canvas.h"
-#include "canvas/scene.h"
 #include "ui/main_window.h"
-#include "ui/stacking_dialog.h"
+#include "ui/quote_text.h"
 #include "ui/template_dock.h"
 
 namespace ws::ui {
@@ -117,7 +116,19 @@ bool samePorts(const Maybe<RecordMap<ws::Port>>& before, const RecordMap<ws::Por
   return true;
 }
 
-// The port ids each device's links end on.
+// The devices of the stack's members of that id.
+std::vector<std::string> memberDevices(const ws::Diagram& diagram, const ws::StackEndpoint& end) {
+  std::vector<std::string> devices;
+  if (!diagram.Stacks) return devices;
+  const auto stack = diagram.Stacks->find(end.StackID);
+  if (stack == diagram.Stacks->end() || !stack->second || !stack->second->Members) return devices;
+  for (const ws::StackMember& member : *stack->second->Members)
+    if (member.ID == end.MemberID) devices.push_back(member.DeviceID);
+  return devices;
+}
+
+// The port ids each device's links end on: on the device itself, or on a stack member standing
+// on it, which shows the device's ports.
 std::map<std::string, std::set<std::string>> linkedPorts(const ws::Diagram& diagram) {
   std::map<std::string, std::set<std::string>> linked;
   if (!diagram.Links) return linked;
@@ -125,6 +136,11 @@ std::map<std::string, std::set<std::string>> linkedPorts(const ws::Diagram& diag
     if (!link) continue;
     for (const ws::PortRef* end : {&link->PortA, &link->PortB}) {
       if (!end->DeviceID.empty() && !end->PortID.empty()) linked[end->DeviceID].insert(end->PortID);
+    }
+    for (const std::optional<ws::StackEndpoint>* end : {&link->StackA, &link->StackB}) {
+      if (!*end || (*end)->Abstract || (*end)->PortID.empty()) continue;
+      for (const std::string& device : memberDevices(diagram, **end))
+        linked[device].insert((*end)->PortID);
     }
   }
   return linked;
@@ -247,8 +263,8 @@ RecordMap<ws::Port> rebuildDevicePorts(const ws::Device& device, const templates
         fresh->second->ChannelMembers = old->ChannelMembers;
         continue;
       }
-      // Dropping a port a link ends on would leave the link pointing nowhere, and no undo step
-      // brings either back; the port stays until nothing on the diagram uses it.
+      // Dropping a port a link ends on would leave the link pointing nowhere; the port stays
+      // until nothing on the diagram uses it.
       const bool diagramOnly = old->TemplateID.empty() || !old->ChannelMembers.empty();
       if (diagramOnly || linked.contains(id)) ports[id] = old;
     }
@@ -257,11 +273,11 @@ RecordMap<ws::Port> rebuildDevicePorts(const ws::Device& device, const templates
   return ports;
 }
 
-int applyTemplateToDiagram(ws::Diagram& diagram, const templates::Template& t) {
-  if (!diagram.Devices) return 0;
+std::vector<DeviceCopy> applyTemplateToDiagram(ws::Diagram& diagram, const templates::Template& t) {
+  std::vector<DeviceCopy> changed;
+  if (!diagram.Devices) return changed;
   const std::map<std::string, std::set<std::string>> linked = linkedPorts(diagram);
   const std::set<std::string> none;
-  int changed = 0;
   for (const auto& [id, device] : *diagram.Devices) {
     if (!device || device->TemplateID != t.ID) continue;
     const auto links = linked.find(device->ID);
@@ -269,8 +285,12 @@ int applyTemplateToDiagram(ws::Diagram& diagram, const templates::Template& t) {
         rebuildDevicePorts(*device, t, links == linked.end() ? none : links->second);
     // An unchanged device keeps its records, so an OK without edits changes nothing.
     if (samePorts(device->Ports, ports)) continue;
+    changed.push_back(CopyDevice(device));
+    // A management port that is gone would name nothing on the device.
+    const std::string& management = device->ManagementPortID;
+    if (device->Ports && device->Ports->contains(management) && !ports.contains(management))
+      device->ManagementPortID.clear();
     device->Ports = std::move(ports);
-    ++changed;
   }
   return changed;
 }
@@ -409,14 +429,14 @@ bool TemplateEditorDialog::apply() {
     return false;
   }
   if (!Diagram) return true;
-  const int changed = applyTemplateToDiagram(*Template);
+  const std::vector<DeviceCopy> before = applyTemplateToDiagram(*Template);
   if (OnApply) OnApply();
-  if (changed > 0 && OnChanged) OnChanged();
+  if (!before.empty() && OnChanged) OnChanged(before);
   return true;
 }
 
-int TemplateEditorDialog::applyTemplateToDiagram(const templates::Template& t) {
-  return Diagram ? ws::ui::applyTemplateToDiagram(*Diagram, t) : 0;
+std::vector<DeviceCopy> TemplateEditorDialog::applyTemplateToDiagram(const templates::Template& t) {
+  return Diagram ? ws::ui::applyTemplateToDiagram(*Diagram, t) : std::vector<DeviceCopy>{};
 }
 
 Result<std::unique_ptr<TemplateEditorDialog>> NewTemplateEditorDialog(
@@ -496,20 +516,30 @@ Result<std::unique_ptr<TemplateEditorDialog>> NewTemplateEditorDialog(
 void OpenTemplateEditor(MainWindow& window) {
   MainWindow* w = &window;
   std::shared_ptr<ws::Diagram> diagram = w->Canvas ? w->Canvas->Diagram : nullptr;
+  // No apply callback: the step rebuilds the scene, and an apply that changed no device leaves
+  // nothing to redraw.
   Result<std::unique_ptr<TemplateEditorDialog>> built =
-      NewTemplateEditorDialog(w->Templates, w->Window, std::move(diagram), [w] {
-        if (w->Canvas && w->Canvas->Scene) w->Canvas->Scene->RebuildFromDiagram();
-      });
+      NewTemplateEditorDialog(w->Templates, w->Window, std::move(diagram), {});
   if (!built) {
     if (w->prompts.Warning)
       w->prompts.Warning(w->Window, QString::fromLatin1(kTitle), toQ(built.error().text()));
     return;
   }
   TemplateEditorDialog& editor = **built;
-  // The devices changed without an undo step; stamping makes the title show it and closing the
-  // window ask before the change is lost.
-  editor.OnChanged = [w] {
-    if (w->Canvas && w->Canvas->Scene) w->Canvas->Scene->UpdateTimestamp();
+  // The devices' ports change as one undo step. The template store is not part of the document:
+  // its write stays whatever the history does.
+  editor.OnChanged = [w](const std::vector<DeviceCopy>& before) {
+    if (!w->Canvas) return;
+    std::vector<DeviceCopy> after;
+    for (const DeviceCopy& device : before) after.push_back(CopyDevice(device.Device.Record));
+    PushRecordsStep(
+        *w->Canvas, QStringLiteral("Apply Template"),
+        [before] {
+          for (const DeviceCopy& device : before) device.PutBack();
+        },
+        [after] {
+          for (const DeviceCopy& device : after) device.PutBack();
+        });
   };
   if (w->prompts.Warning) editor.Warn = w->prompts.Warning;
   editor.Exec();

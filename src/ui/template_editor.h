@@ -2,8 +2,8 @@
 
 // The "Template Editor" dialog edits the port list of one stored device template at a time. OK
 // validates the table, writes the template back to the store and rebuilds the ports of every
-// device of the open diagram that was made from it. The diagram changes without undo steps; the
-// opener rebuilds the scene and marks the document as changed.
+// device of the open diagram that was made from it. The opener makes the devices' change one
+// undo step.
 
 #include <QDialog>
 #include <QMetaObject>
@@ -21,6 +21,7 @@
 #include "templates/store.h"
 #include "templates/template.h"
 #include "ui/bulk_port_dialog.h"
+#include "ui/record_steps.h"
 
 class QComboBox;
 class QDialogButtonBox;
@@ -70,14 +71,16 @@ RecordMap<ws::Port> templateToPorts(const templates::Template& t);
 // The device's ports after its template changed to `t`. The template's ports replace the old
 // ones, but what only the diagram knows survives: the `Disabled` flag and channel members of a
 // port the template keeps; ports made on the diagram (no template port id, such as port
-// channels), ports listing channel members, and ports a link ends on, unless the template now
-// has a port of that id; channel member entries naming a port the device no longer has are
-// dropped. `linked` holds the ids of the device's ports that links end on.
+// channels), ports listing channel members, and ports a link ends on (directly or through a
+// stack member on the device), unless the template now has a port of that id; channel member
+// entries naming a port the device no longer has are dropped. `linked` holds the ids of the
+// device's ports that links end on.
 RecordMap<ws::Port> rebuildDevicePorts(const ws::Device& device, const templates::Template& t,
                                        const std::set<std::string>& linked);
 
-// Rebuilds the ports of every device made from `t`; the number of devices whose ports changed.
-int applyTemplateToDiagram(ws::Diagram& diagram, const templates::Template& t);
+// Rebuilds the ports of every device made from `t` and clears a management port id whose port
+// went; the devices whose ports changed, as they were before.
+std::vector<DeviceCopy> applyTemplateToDiagram(ws::Diagram& diagram, const templates::Template& t);
 
 class TemplateEditorDialog {
  public:
@@ -94,8 +97,9 @@ class TemplateEditorDialog {
   std::shared_ptr<ws::Diagram> Diagram;
   // After the diagram's devices have been brought in line with an applied template.
   std::function<void()> OnApply;
-  // Once per apply that changed the ports of at least one device of the diagram.
-  std::function<void()> OnChanged;
+  // Once per apply that changed the ports of at least one device of the diagram, with those
+  // devices as they were before it.
+  std::function<void(const std::vector<DeviceCopy>& before)> OnChanged;
   // Shows a validation or store failure; a plain-text warning box unless replaced.
   std::function<void(QWidget* parent, const QString& title, const QString& text)> Warn;
   // Runs the bulk port generator; `RunBulkAddPorts` unless replaced.
@@ -121,8 +125,8 @@ class TemplateEditorDialog {
   // Whether the dialog may close: validated, stored and applied to the diagram.
   bool apply();
   Result<std::vector<templates::Port>> readPorts() const;
-  // Rebuilds the diagram's devices of `t`; the number of devices whose ports changed.
-  int applyTemplateToDiagram(const templates::Template& t);
+  // Rebuilds the diagram's devices of `t`; those whose ports changed, as they were before.
+  std::vector<DeviceCopy> applyTemplateToDiagram(const templates::Template& t);
   IDSet collectIDs() const;
 
  private:
