@@ -2,8 +2,12 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <vector>
 
 #include "doc/document.h"
@@ -13,6 +17,10 @@
 
 namespace ws {
 namespace {
+
+// The largest single allocation made through operator new while tracking is on.
+std::atomic<bool> trackAllocations = false;
+std::atomic<size_t> largestAllocation = 0;
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 using test::ReadFile;
@@ -36,6 +44,19 @@ uint32_t le32(const std::string& b, size_t at) {
 uint16_t le16(const std::string& b, size_t at) {
   return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |
                                (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+
+// Central-directory fields of an entry, by their offset in its record.
+constexpr size_t kCompressedSize = 20;
+constexpr size_t kSize = 24;
+
+// Overwrites a field of the central record of entry `index`, as a damaged or hostile archive
+// would hold it.
+void setCentralField(std::string& archive, int index, size_t field, uint32_t value) {
+  size_t cd = le32(archive, archive.size() - 22 + 16);
+  for (int i = 0; i < index; ++i) cd += 46 + le16(archive, cd + 28);
+  for (int i = 0; i < 4; ++i)
+    archive[cd + field + i] = static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
 struct ArchiveEntry {
@@ -165,17 +186,6 @@ TEST(Load, FolderRulesAfterCleaningEntryNames) {
 
 TEST(Load, ErrorTable) {
   TempDir dir;
-  std::string big;
-  {
-    // An entry that claims 512 MiB: refused before anything is read.
-    const std::string p = dir.file("big.zip");
-    writeArchive(p, {{"manifest.json", kManifestV1}, {"assets/big.bin", "tiny"}});
-    big = ReadFile(p);
-    size_t cd = le32(big, big.size() - 22 + 16);
-    cd += 46 + le16(big, cd + 28);  // second central entry
-    const uint32_t huge = 512u << 20;
-    for (int i = 0; i < 4; ++i) big[cd + 24 + i] = static_cast<char>((huge >> (8 * i)) & 0xff);
-  }
   struct Case {
     const char* name;
     Entries entries;
@@ -219,11 +229,6 @@ TEST(Load, ErrorTable) {
       EXPECT_EQ(doc.error().text(), c.want) << c.name;
     }
   }
-  WriteFile(dir.file("big.topox"), big);
-  auto doc = Load(dir.file("big.topox"));
-  ASSERT_FALSE(doc);
-  EXPECT_EQ(doc.error().text(), "doc: entry too large: assets/big.bin");
-
   EXPECT_EQ(Save(dir.file("x"), nullptr).error().text(), "doc: missing diagram");
   Document empty;
   EXPECT_EQ(Save(dir.file("x"), &empty).error().text(), "doc: missing diagram");
@@ -233,6 +238,80 @@ TEST(Load, ErrorTable) {
   const std::string missing = dir.file("no/such/folder/a.topox");
   EXPECT_EQ(Save(missing, doc2.get()).error().text(),
             "open " + missing + ": no such file or directory");
+}
+
+// Headers that state other sizes than their entries hold, and archives beyond the size caps,
+// fail the load. Memory follows the data that really arrives, never a size a header claims.
+TEST(Load, SizeClaimsAndCaps) {
+  TempDir dir;
+  struct Patch {
+    int entry;
+    size_t field;
+    uint32_t value;
+  };
+  struct Case {
+    const char* name;
+    Entries entries;
+    std::vector<Patch> patches;
+    const char* want;  // empty: loads
+  };
+  const Entries fiveAssets = {{"manifest.json", kManifestV1},
+                              {"assets/1", "a"},
+                              {"assets/2", "b"},
+                              {"assets/3", "c"},
+                              {"assets/4", "d"},
+                              {"assets/5", "e"}};
+  const Entries fiveIgnored = {{"manifest.json", kManifestV1},
+                               {"other/1", "a"},
+                               {"other/2", "b"},
+                               {"other/3", "c"},
+                               {"other/4", "d"},
+                               {"other/5", "e"}};
+  const uint32_t k220MiB = 220u << 20;
+  const std::vector<Patch> claim220MiBEach = {{1, kSize, k220MiB},
+                                              {2, kSize, k220MiB},
+                                              {3, kSize, k220MiB},
+                                              {4, kSize, k220MiB},
+                                              {5, kSize, k220MiB}};
+  const Case cases[] = {
+      {"claims more than it holds",
+       {{"manifest.json", kManifestV1}, {"assets/a.bin", "tiny"}},
+       {{1, kSize, k220MiB}},
+       "doc: entry size mismatch: assets/a.bin"},
+      {"claims less than it holds",
+       {{"manifest.json", kManifestV1}, {"diagram.json", R"({"title":"t"}  )"}},
+       {{1, kSize, 13}},
+       "doc: entry size mismatch: diagram.json"},
+      {"compressed data cut short",
+       {{"manifest.json", kManifestV1}, {"assets/a.bin", "some bytes"}},
+       {{1, kCompressedSize, 2}},
+       "CRC error"},
+      {"claims more than an entry may hold",
+       {{"manifest.json", kManifestV1}, {"assets/big.bin", "tiny"}},
+       {{1, kSize, 512u << 20}},
+       "doc: entry too large: assets/big.bin"},
+      {"claims more than a document may hold", fiveAssets, claim220MiBEach,
+       "doc: archive too large: its entries hold more than 1 GiB"},
+      {"ignored entries are never read", fiveIgnored, claim220MiBEach, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file("a.topox");
+    writeArchive(path, c.entries);
+    std::string bytes = ReadFile(path);
+    for (const Patch& p : c.patches) setCentralField(bytes, p.entry, p.field, p.value);
+    WriteFile(path, bytes);
+    largestAllocation = 0;
+    trackAllocations = true;
+    auto doc = Load(path);
+    trackAllocations = false;
+    EXPECT_LT(largestAllocation, 1u << 20) << c.name;
+    if (*c.want) {
+      ASSERT_FALSE(doc) << c.name;
+      EXPECT_EQ(doc.error().text(), c.want) << c.name;
+    } else {
+      EXPECT_TRUE(doc) << c.name << ": " << doc.error().text();
+    }
+  }
 }
 
 // Foreign or hand-edited files may file records under other keys; every record is found by its
@@ -311,6 +390,36 @@ TEST(Save, FailureLeavesTheExistingFileAndNoLeftovers) {
   EXPECT_EQ(files, 1u);
 }
 
+// A document that could not be opened again, or that a plain (not zip64) archive cannot hold,
+// is refused before anything is written.
+TEST(Save, RefusesWhatCouldNotBeOpenedAgain) {
+  TempDir dir;
+  const std::string path = dir.file("keep.topox");
+  ASSERT_TRUE(Save(path, NewDocument(NewDiagram("d"), "v").get()));
+  const std::string before = ReadFile(path);
+  const std::pair<std::function<void(Document&)>, std::string> cases[] = {
+      {[](Document& d) { d.Diagram->Title.assign(kMaxEntrySize, 'x'); },
+       "doc: entry too large: diagram.json"},
+      {[](Document& d) {
+         for (int i = 0; i < 5; ++i) d.Templates[std::to_string(i)].assign(kMaxTotalSize / 5, 'x');
+       },
+       "doc: archive too large: its entries hold more than 1 GiB"},
+      {[](Document& d) {
+         for (int i = 0; i < 65534; ++i) d.Assets[std::to_string(i)] = "";
+       },
+       "doc: too many entries: 65536, a zip archive holds at most 65535"},
+  };
+  for (const auto& [fill, want] : cases) {
+    auto doc = NewDocument(NewDiagram("d"), "v");
+    fill(*doc);
+    auto s = Save(path, doc.get());
+    ASSERT_FALSE(s) << want;
+    EXPECT_EQ(s.error().text(), want);
+    EXPECT_EQ(ReadFile(path), before) << want;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << want;
+  }
+}
+
 TEST(Save, PermissionsOfNewAndReplacedFiles) {
   TempDir dir;
   const mode_t old = umask(022);
@@ -370,3 +479,11 @@ TEST(Migrate, OldDocumentWithoutTimesAndSettingsGetsThem) {
 
 }  // namespace
 }  // namespace ws
+
+void* operator new(size_t n) {
+  if (ws::trackAllocations && n > ws::largestAllocation) ws::largestAllocation = n;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }

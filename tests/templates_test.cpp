@@ -402,7 +402,7 @@ TEST(TemplateFiles, ImportForms) {
        {},
        "invalid template json: json: cannot unmarshal array"},
       {"malformed", "[{", {}, "invalid template json: json: "},
-      {"null element", "[" + one + R"(,null,{"id":"three"}])", {"one"}, "templates: nil template"},
+      {"white space after the value", one + " \n\t\r\n", {"one"}, ""},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file(std::string(c.name) + ".json");
@@ -420,6 +420,41 @@ TEST(TemplateFiles, ImportForms) {
   RecordingStore store;
   EXPECT_EQ(ImportTemplatesFromFile(store, dir.file("absent.json")).error().text(),
             "open " + dir.file("absent.json") + ": no such file or directory");
+}
+
+// A file imports whole or not at all: whatever fails it, the store stays as it was.
+TEST(TemplateFiles, ImportStoresAWholeFileOrNothing) {
+  TempDir dir;
+  const std::string db = dir.file("t.db");
+  auto store = openStore(db);
+  const Template kept = makeTemplate("kept", "Acme", "K1");
+  ASSERT_TRUE(store->Upsert(&kept));
+  const std::string before = querySQL(db, "SELECT * FROM templates ORDER BY id");
+  execSQL(db,
+          "CREATE TRIGGER refuse BEFORE INSERT ON templates WHEN NEW.id = 'refused' "
+          "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  const std::string a = R"({"id":"a","vendor":"V","model":"A"})";
+  const std::pair<std::string, std::string> cases[] = {
+      {"[" + a + "] x", "invalid template json: json: text after the value at offset 38"},
+      {a + a, "invalid template json: json: text after the value at offset 35"},
+      {"null 0", "invalid template json: json: text after the value at offset 5"},
+      {"[" + a + R"(,{"vendor":"V"}])", "templates: template without id"},
+      {"[" + a + R"(,{"id":" \t "}])", "templates: template without id"},
+      {"[" + a + ",null]", "templates: nil template"},
+      {"[" + a + R"(,{"id":"refused"}])", "templates: upsert: refused"},
+  };
+  for (const auto& [text, want] : cases) {
+    const std::string path = dir.file("in.json");
+    WriteFile(path, text);
+    auto s = ImportTemplatesFromFile(*store, path);
+    ASSERT_FALSE(s) << text;
+    EXPECT_EQ(s.error().text(), want) << text;
+    EXPECT_EQ(querySQL(db, "SELECT * FROM templates ORDER BY id"), before) << text;
+  }
+  // The store still takes a good file afterwards: no transaction was left open.
+  WriteFile(dir.file("good.json"), "[" + a + "]");
+  ASSERT_TRUE(ImportTemplatesFromFile(*store, dir.file("good.json")));
+  EXPECT_EQ(ids(*store->List()), (std::vector<std::string>{"kept", "a"}));
 }
 
 TEST(TemplateFiles, FolderWalkOrderAndSkips) {
@@ -475,6 +510,39 @@ TEST(TemplateFiles, ExportAndImportRoundTrip) {
   ASSERT_TRUE(ExportTemplatesToFile(*target, again));
   EXPECT_EQ(ReadFile(again), text);
   EXPECT_FALSE(ExportTemplatesToFile(*target, dir.file("no/such/dir/x.json")));
+}
+
+// An export replaces its file only once the new contents are whole, and lands where a link
+// points, keeping the link and the file's mode.
+TEST(TemplateFiles, ExportReplacesTheFileOnlyWhenComplete) {
+  TempDir dir;
+  auto store = openStore(dir.file("t.db"));
+  ASSERT_TRUE(store->EnsureDefaults());
+  const std::string path = dir.file("all.json");
+  WriteFile(path, "an earlier export");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  {
+    test::FileSizeLimit limit(1024);  // far below the size of the export
+    auto s = ExportTemplatesToFile(*store, path);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().text(), "write " + path + ": file too large");
+  }
+  EXPECT_EQ(ReadFile(path), "an earlier export");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+
+  ASSERT_EQ(symlink("all.json", dir.file("link.json").c_str()), 0);
+  ASSERT_EQ(symlink("later.json", dir.file("dangling.json").c_str()), 0);
+  for (const char* name : {"link.json", "dangling.json"}) {
+    ASSERT_TRUE(ExportTemplatesToFile(*store, dir.file(name))) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name))) << name;
+  }
+  EXPECT_EQ(ReadFile(path).substr(0, 2), "[\n");
+  EXPECT_EQ(ReadFile(dir.file("later.json")), ReadFile(path));
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 #include "doc/document.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
+#include <istream>
+#include <optional>
+#include <streambuf>
+#include <vector>
 
 #include "doc/zip_writer.h"
 #include "json/diagram_codec.h"
@@ -17,25 +15,6 @@
 
 namespace ws {
 namespace {
-
-mode_t currentUmask() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return mask;
-}
-
-// The file the save lands on: a symbolic link is followed so that the link survives.
-std::string saveTarget(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      std::string out = real;
-      std::free(real);
-      return out;
-    }
-  }
-  return path;
-}
 
 // Keys every record by its own id, an empty id taking its key. Everything that edits a diagram
 // finds records by their ids; a record filed under another key could be shown but never
@@ -62,11 +41,33 @@ Status keyRecordsByID(Diagram& d) {
   return s;
 }
 
-Status writeEntries(ZipWriter& zip, const Document& doc) {
-  if (auto s = zip.Add("manifest.json", EncodeManifest(doc.Manifest)); !s) return s;
-  auto diagram = json::EncodeDiagram(*doc.Diagram, true);
-  if (!diagram) return Fail(diagram.error());
-  if (auto s = zip.Add("diagram.json", *diagram); !s) return s;
+const char kArchiveTooLarge[] = "doc: archive too large: its entries hold more than 1 GiB";
+
+// Refuses, before anything is written, a document that Load would refuse or that a plain ZIP
+// archive cannot hold: a file this program cannot open again is no save.
+Status checkSizes(const Document& doc, size_t manifestSize, size_t diagramSize) {
+  const uint64_t entries = 2 + doc.Assets.size() + doc.Templates.size();
+  if (entries > ZipWriter::kMaxEntries) {
+    return Fail("doc: too many entries: " + std::to_string(entries) +
+                ", a zip archive holds at most " + std::to_string(ZipWriter::kMaxEntries));
+  }
+  if (diagramSize > kMaxEntrySize) return Fail("doc: entry too large: diagram.json");
+  uint64_t total = manifestSize + diagramSize;
+  for (const auto& [folder, files] :
+       {std::pair{"assets/", &doc.Assets}, {"templates/", &doc.Templates}}) {
+    for (const auto& [name, bytes] : *files) {
+      if (bytes.size() > kMaxEntrySize) return Fail("doc: entry too large: " + (folder + name));
+      total += bytes.size();
+    }
+  }
+  if (total > kMaxTotalSize) return Fail(kArchiveTooLarge);
+  return {};
+}
+
+Status writeEntries(ZipWriter& zip, const Document& doc, const std::string& manifest,
+                    const std::string& diagram) {
+  if (auto s = zip.Add("manifest.json", manifest); !s) return s;
+  if (auto s = zip.Add("diagram.json", diagram); !s) return s;
   for (const auto& [name, bytes] : doc.Assets) {
     if (auto s = zip.Add("assets/" + name, bytes); !s) return s;
   }
@@ -78,35 +79,115 @@ Status writeEntries(ZipWriter& zip, const Document& doc) {
 
 std::string zipText(zip_error_t* err) { return zip_error_strerror(err); }
 
-// Reads one entry whole, refusing sizes above the cap before allocating anything.
-Result<std::string> readAll(zip_t* za, zip_uint64_t index, const std::string& name) {
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(za, index, ZIP_FL_ENC_RAW, &st) != 0) return Fail(zip_strerror(za));
-  if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxEntrySize) {
-    return Fail("doc: entry too large: " + name);
+// An entry Load reads, with the size its headers state when they state one.
+struct Wanted {
+  zip_uint64_t index;
+  std::string name;
+  std::optional<uint64_t> claimed;
+};
+
+bool isRead(const std::string& name) {
+  if (name == "diagram.json" || name == "manifest.json") return true;
+  // A directory entry ("assets/") holds no file of the folder.
+  if (name.empty() || name.back() == '/') return false;
+  const std::string folder = PathDir(name);
+  return folder == "assets" || folder == "templates";
+}
+
+// The entries to read, in archive order. An archive whose headers admit to more than the caps
+// is refused before anything is inflated.
+Result<std::vector<Wanted>> plan(zip_t* za) {
+  std::vector<Wanted> out;
+  uint64_t total = 0;
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(za, index, ZIP_FL_ENC_RAW);
+    if (!raw) return Fail(zip_strerror(za));
+    std::string name = raw;
+    if (!isRead(name)) continue;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, index, ZIP_FL_ENC_RAW, &st) != 0) return Fail(zip_strerror(za));
+    std::optional<uint64_t> claimed;
+    if (st.valid & ZIP_STAT_SIZE) {
+      if (st.size > kMaxEntrySize) return Fail("doc: entry too large: " + name);
+      total += st.size;
+      if (total > kMaxTotalSize) return Fail(kArchiveTooLarge);
+      claimed = st.size;
+    }
+    out.push_back({index, std::move(name), claimed});
   }
-  zip_file_t* f = zip_fopen_index(za, index, 0);
+  return out;
+}
+
+struct ZipFileCloser {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+// Reads one entry whole. Memory grows only as inflated data arrives, never from what the
+// headers claim, and reading stops as soon as the entry outgrows its claim or a cap: the
+// claims were checked against the caps, so together they bound what a load can take.
+Result<std::string> readAll(zip_t* za, const Wanted& entry, uint64_t& budget) {
+  std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(za, entry.index, 0));
   if (!f) return Fail(zip_strerror(za));
   std::string data;
-  data.reserve(static_cast<size_t>(st.valid & ZIP_STAT_SIZE ? st.size : 0));
   char buf[65536];
   for (;;) {
-    const zip_int64_t n = zip_fread(f, buf, sizeof buf);
-    if (n < 0) {
-      std::string text = zip_file_strerror(f);
-      zip_fclose(f);
-      return Fail(text);
-    }
+    const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
+    if (n < 0) return Fail(zip_file_strerror(f.get()));
     if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    if (data.size() > kMaxEntrySize) {
-      zip_fclose(f);
-      return Fail("doc: entry too large: " + name);
+    const uint64_t size = data.size() + static_cast<uint64_t>(n);
+    if (entry.claimed && size > *entry.claimed)
+      return Fail("doc: entry size mismatch: " + entry.name);
+    if (size > kMaxEntrySize) return Fail("doc: entry too large: " + entry.name);
+    if (size > budget) return Fail(kArchiveTooLarge);
+    if (size > data.capacity()) {
+      // Doubling, but stopping at the claim, so that an honest entry ends with no slack.
+      data.reserve(std::max(
+          size, std::min<uint64_t>(2 * data.capacity(), entry.claimed.value_or(UINT64_MAX))));
     }
+    data.append(buf, static_cast<size_t>(n));
   }
-  zip_fclose(f);
+  if (entry.claimed && data.size() != *entry.claimed) {
+    return Fail("doc: entry size mismatch: " + entry.name);
+  }
+  budget -= data.size();
   return data;
+}
+
+// Lets a stream read a text where it lies; an istringstream would copy it.
+class TextBuf : public std::streambuf {
+ public:
+  explicit TextBuf(std::string_view text) {
+    char* p = const_cast<char*>(text.data());
+    setg(p, p, p + text.size());
+  }
+};
+
+// The first JSON value of an entry, parsed from its bytes in place: json::ParseFirst copies its
+// text twice, which for a large diagram weighs more than the bytes themselves. Text this
+// refuses (UTF-8 damage, which ParseFirst repairs, or malformed JSON) goes through ParseFirst,
+// so both the repair and the error texts stay its own.
+Result<json::Value> parseFirst(std::string_view text) {
+  TextBuf buf(text);
+  std::istream in(&buf);
+  json::Value v;
+  try {
+    in >> v;
+    return v;
+  } catch (const nlohmann::json::exception&) {
+    return json::ParseFirst(text);
+  }
+}
+
+Status decodeDiagram(std::string_view text, Diagram& d) {
+  auto v = parseFirst(text);
+  if (!v) return Fail(v.error());
+  json::Reader r;
+  json::ReadDiagram(r, *v, d);
+  if (!r.ok()) return Fail(r.error());
+  return {};
 }
 
 struct ZipCloser {
@@ -154,35 +235,14 @@ Status DecodeManifest(std::string_view text, Manifest& m) {
 Status Save(const std::string& path, Document* doc) {
   if (!doc || !doc->Diagram) return Fail("doc: missing diagram");
   doc->Manifest.ModifiedAt = Time::NowUTC();
-
-  const std::string target = saveTarget(path);
-  struct stat existing {};
-  const bool replacing = stat(target.c_str(), &existing) == 0;
-  if (replacing && access(target.c_str(), W_OK) != 0) return Fail(SysError("open", path, errno));
-  const mode_t mode = replacing ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
-
-  std::string tmp = PathDir(target) + "/." + PathBase(target) + ".tmp-XXXXXX";
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) return Fail(SysError("open", path, errno));
-  std::FILE* out = fdopen(fd, "wb");
-  if (!out) {
-    const int err = errno;
-    close(fd);
-    unlink(tmp.c_str());
-    return Fail(SysError("open", path, err));
-  }
-
-  ZipWriter zip(out);
-  Status result = writeEntries(zip, *doc);
-  if (result && std::fflush(out) != 0) result = Fail(SysError("write", path, errno));
-  if (result && fchmod(fd, mode) != 0) result = Fail(SysError("chmod", path, errno));
-  if (result && fsync(fd) != 0) result = Fail(SysError("sync", path, errno));
-  if (std::fclose(out) != 0 && result) result = Fail(SysError("close", path, errno));
-  if (result && rename(tmp.c_str(), target.c_str()) != 0) {
-    result = Fail(SysError("rename", path, errno));
-  }
-  if (!result) unlink(tmp.c_str());
-  return result;
+  const std::string manifest = EncodeManifest(doc->Manifest);
+  auto diagram = json::EncodeDiagram(*doc->Diagram, true);
+  if (!diagram) return Fail(diagram.error());
+  if (auto s = checkSizes(*doc, manifest.size(), diagram->size()); !s) return s;
+  return WriteFileAtomically(path, 0666, [&](std::FILE* out) {
+    ZipWriter zip(out);
+    return writeEntries(zip, *doc, manifest, *diagram);
+  });
 }
 
 Result<std::shared_ptr<Document>> Load(const std::string& path) {
@@ -200,25 +260,19 @@ Result<std::shared_ptr<Document>> Load(const std::string& path) {
   auto diagram = std::make_shared<Diagram>();
   std::map<std::string, std::string> assets, templates;
 
-  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-    if (!raw) return Fail(zip_strerror(za.get()));
-    const std::string name = raw;
-    const std::string folder = PathDir(name);
-    const bool isJSON = name == "diagram.json" || name == "manifest.json";
-    // A directory entry ("assets/") holds no file of the folder.
-    const bool isDirectory = !name.empty() && name.back() == '/';
-    if (!isJSON && (isDirectory || (folder != "assets" && folder != "templates"))) continue;
-
-    auto bytes = readAll(za.get(), static_cast<zip_uint64_t>(i), name);
+  auto wanted = plan(za.get());
+  if (!wanted) return Fail(wanted.error());
+  uint64_t budget = kMaxTotalSize;
+  for (const Wanted& entry : *wanted) {
+    auto bytes = readAll(za.get(), entry, budget);
     if (!bytes) return Fail(bytes.error());
-    if (name == "diagram.json") {
-      if (auto s = json::DecodeDiagram(*bytes, *diagram); !s) return Fail(s.error());
-    } else if (name == "manifest.json") {
+    if (entry.name == "diagram.json") {
+      if (auto s = decodeDiagram(*bytes, *diagram); !s) return Fail(s.error());
+    } else if (entry.name == "manifest.json") {
       if (auto s = DecodeManifest(*bytes, manifest); !s) return Fail(s.error());
     } else {
-      (folder == "assets" ? assets : templates)[PathBase(name)] = std::move(*bytes);
+      auto& folder = PathDir(entry.name) == "assets" ? assets : templates;
+      folder[PathBase(entry.name)] = std::move(*bytes);
     }
   }
 

@@ -12,8 +12,11 @@
 namespace ws {
 
 inline constexpr int64_t kFormatVersion = 1;
-// No single archive entry is read beyond this size: a hostile file must not exhaust memory.
+// What one document may hold, inflated: no entry above kMaxEntrySize and no more than
+// kMaxTotalSize in all the entries that are read. A hostile file must not exhaust memory, and
+// Save refuses what Load would refuse, so every file written opens again.
 inline constexpr uint64_t kMaxEntrySize = 256ull << 20;
+inline constexpr uint64_t kMaxTotalSize = 1ull << 30;
 
 struct Manifest {
   int64_t FormatVersion = 0;
@@ -41,6 +44,8 @@ struct Factory {
 
 // Writes the document as a ZIP archive. The archive is built in a temporary file beside the
 // target and renamed over it only when complete, so a failed save leaves the old file intact.
+// A document beyond the size caps or the plain ZIP format's bounds is refused before anything
+// is written.
 Status Save(const std::string& path, Document* doc);
 Result<std::shared_ptr<Document>> Load(const std::string& path);
 // Brings a diagram of an older format version up to the current one.

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -30,27 +31,9 @@ bool isASCII(std::string_view s) {
   return true;
 }
 
-Result<std::string> deflateRaw(std::string_view data) {
-  z_stream zs{};
-  if (deflateInit2(&zs, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    return Fail("zip: deflate init failed");
-  }
-  std::string out;
-  out.resize(deflateBound(&zs, data.size()));
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  const int rc = deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  if (rc != Z_STREAM_END) return Fail("zip: deflate failed");
-  return out;
-}
-
 }  // namespace
 
-Status ZipWriter::put(const std::string& bytes) {
+Status ZipWriter::put(std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
     return Fail(std::string("write: ") + std::strerror(errno));
   }
@@ -58,19 +41,60 @@ Status ZipWriter::put(const std::string& bytes) {
   return {};
 }
 
-Status ZipWriter::Add(std::string_view name, std::string_view data) {
-  if (data.size() > 0xFFFFFFFFull || offset_ > 0xFFFFFFFFull) {
-    return Fail("zip: entry too large: " + std::string(name));
+Result<uint64_t> ZipWriter::deflateTo(std::string_view data, std::string_view name) {
+  z_stream zs{};
+  if (deflateInit2(&zs, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    return Fail("zip: deflate init failed");
   }
-  auto packed = deflateRaw(data);
-  if (!packed) return Fail(packed.error());
+  // zlib counts in 32 bits, so large data is fed in pieces; the output goes out as it comes,
+  // never held whole.
+  constexpr size_t kPiece = 1 << 20;
+  char buf[1 << 16];
+  size_t fed = 0;
+  uint64_t packed = 0;
+  Status s;
+  int rc = Z_OK;
+  while (s && rc != Z_STREAM_END) {
+    if (zs.avail_in == 0 && fed < data.size()) {
+      const size_t n = std::min(kPiece, data.size() - fed);
+      zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + fed));
+      zs.avail_in = static_cast<uInt>(n);
+      fed += n;
+    }
+    zs.next_out = reinterpret_cast<Bytef*>(buf);
+    zs.avail_out = sizeof buf;
+    rc = deflate(&zs, fed == data.size() ? Z_FINISH : Z_NO_FLUSH);
+    if (rc == Z_STREAM_ERROR) {
+      s = Fail("zip: deflate failed");
+      break;
+    }
+    const size_t out = sizeof buf - zs.avail_out;
+    packed += out;
+    if (packed > kMaxOffset) s = Fail("zip: entry too large: " + std::string(name));
+    if (s) s = put(std::string_view(buf, out));
+  }
+  deflateEnd(&zs);
+  if (!s) return Fail(s.error());
+  return packed;
+}
+
+Status ZipWriter::Add(std::string_view name, std::string_view data) {
+  if (entries_.size() >= kMaxEntries) return Fail("zip: too many entries");
+  if (name.size() > 0xFFFF) return Fail("zip: entry name too long: " + std::string(name));
+  if (data.size() > kMaxOffset) return Fail("zip: entry too large: " + std::string(name));
+  if (offset_ > kMaxOffset) return Fail("zip: archive too large");
   Entry e{std::string(name),
           static_cast<uint16_t>(kFlagDataDescriptor | (isASCII(name) ? 0 : kFlagUTF8)),
-          static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()),
-                                      static_cast<uInt>(data.size()))),
-          static_cast<uint32_t>(packed->size()),
+          0,
+          0,
           static_cast<uint32_t>(data.size()),
           static_cast<uint32_t>(offset_)};
+  for (size_t done = 0; done < data.size();) {
+    const size_t n = std::min<size_t>(data.size() - done, 1u << 30);
+    e.crc = static_cast<uint32_t>(
+        crc32(e.crc, reinterpret_cast<const Bytef*>(data.data() + done), static_cast<uInt>(n)));
+    done += n;
+  }
 
   std::string header;
   le32(header, 0x04034b50);
@@ -86,7 +110,9 @@ Status ZipWriter::Add(std::string_view name, std::string_view data) {
   le16(header, 0);
   header += e.name;
   if (auto s = put(header); !s) return s;
-  if (auto s = put(*packed); !s) return s;
+  auto packed = deflateTo(data, name);
+  if (!packed) return Fail(packed.error());
+  e.compressedSize = static_cast<uint32_t>(*packed);
 
   std::string descriptor;
   le32(descriptor, 0x08074b50);
@@ -100,6 +126,7 @@ Status ZipWriter::Add(std::string_view name, std::string_view data) {
 
 Status ZipWriter::Finish() {
   const uint64_t start = offset_;
+  if (start > kMaxOffset) return Fail("zip: archive too large");
   std::string dir;
   for (const Entry& e : entries_) {
     le32(dir, 0x02014b50);
@@ -121,6 +148,7 @@ Status ZipWriter::Finish() {
     le32(dir, e.offset);
     dir += e.name;
   }
+  if (dir.size() > kMaxOffset - start) return Fail("zip: archive too large");
   if (auto s = put(dir); !s) return s;
   std::string end;
   le32(end, 0x06054b50);

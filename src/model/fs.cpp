@@ -1,9 +1,12 @@
 #include "model/fs.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +18,38 @@ namespace {
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+
+mode_t currentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// The file a write to path lands on. Links are followed one at a time, so that a link to a
+// file that does not exist yet still leads to where the file is to be made.
+Result<std::string> linkTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(target.c_str(), buf, sizeof buf);
+    if (n < 0) return Fail(SysError("readlink", path, errno));
+    if (static_cast<size_t>(n) == sizeof buf) return Fail(SysError("readlink", path, ENAMETOOLONG));
+    const std::string dest(buf, static_cast<size_t>(n));
+    // A relative link is relative to the folder that holds the link.
+    target = dest.starts_with('/') ? dest : PathDir(target) + "/" + dest;
+  }
+  return Fail(SysError("open", path, ELOOP));
+}
+
+// Makes a rename durable: without it a crash can forget the new name and keep neither file.
+void syncFolder(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 }  // namespace
@@ -36,7 +71,6 @@ Result<std::string> UserConfigDir() {
 #endif
 }
 
-
 std::string SysError(const std::string& op, const std::string& path, int err) {
   std::string text = std::strerror(err);
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
@@ -54,6 +88,45 @@ Status MakeDirAll(const std::string& dir) {
     if (auto s = MakeDirAll(parent); !s) return s;
   }
   if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return Fail(SysError("mkdir", dir, errno));
+  return {};
+}
+
+Status WriteFileAtomically(const std::string& path, mode_t newMode,
+                           const std::function<Status(std::FILE*)>& write) {
+  auto resolved = linkTarget(path);
+  if (!resolved) return Fail(resolved.error());
+  const std::string& target = *resolved;
+  struct stat existing {};
+  const bool replacing = stat(target.c_str(), &existing) == 0;
+  // The rename would replace a file its owner made read-only; refuse as open() would.
+  if (replacing && access(target.c_str(), W_OK) != 0) return Fail(SysError("open", path, errno));
+  const mode_t mode = replacing ? (existing.st_mode & 07777) : (newMode & ~currentUmask());
+
+  const std::string dir = PathDir(target);
+  std::string tmp = dir + "/." + PathBase(target) + ".tmp-XXXXXX";
+  const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return Fail(SysError("open", path, errno));
+  std::FILE* out = fdopen(fd, "wb");
+  if (!out) {
+    const int err = errno;
+    close(fd);
+    unlink(tmp.c_str());
+    return Fail(SysError("open", path, err));
+  }
+
+  Status result = write(out);
+  if (result && std::fflush(out) != 0) result = Fail(SysError("write", path, errno));
+  if (result && fchmod(fd, mode) != 0) result = Fail(SysError("chmod", path, errno));
+  if (result && fsync(fd) != 0) result = Fail(SysError("sync", path, errno));
+  if (std::fclose(out) != 0 && result) result = Fail(SysError("close", path, errno));
+  if (result && rename(tmp.c_str(), target.c_str()) != 0) {
+    result = Fail(SysError("rename", path, errno));
+  }
+  if (!result) {
+    unlink(tmp.c_str());
+    return result;
+  }
+  syncFolder(dir);
   return {};
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "model/error.h"
@@ -15,5 +19,14 @@ Result<std::string> UserConfigDir();
 
 // Creates dir and any missing parents with mode 0755; an existing directory is fine.
 Status MakeDirAll(const std::string& dir);
+
+// Replaces the file at path with what write puts into the stream, or leaves it as it was.
+// The bytes go to a temporary file beside the target, which is synced and renamed over the
+// target only once write and every flush have succeeded; on failure it is removed. An existing
+// target keeps its permission bits and a new one gets newMode less the umask; a target that
+// cannot be written is refused as opening it would be; a symbolic link is followed, so the
+// link stays and the file it names gets the bytes. Errors name path as the caller gave it.
+Status WriteFileAtomically(const std::string& path, mode_t newMode,
+                           const std::function<Status(std::FILE*)>& write);
 
 }  // namespace ws

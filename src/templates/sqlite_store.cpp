@@ -23,6 +23,9 @@ CREATE TABLE IF NOT EXISTS settings (
 	value TEXT NOT NULL
 );)";
 
+const char kBegin[] = "BEGIN IMMEDIATE";
+const char kCommit[] = "COMMIT";
+const char kRollback[] = "ROLLBACK";
 const char kInsertVersion[] = "INSERT OR IGNORE INTO schema_migrations (version) VALUES (1);";
 const char kCount[] = "SELECT COUNT(1) FROM templates";
 const char kList[] = "SELECT json FROM templates ORDER BY vendor, model";
@@ -175,6 +178,34 @@ Status SQLiteStore::Upsert(const Template* t) {
     return Fail(Error::Wrap("templates: upsert: ", dbError(db)));
   }
   return {};
+}
+
+Status Store::UpsertAll(const std::vector<const Template*>& list) {
+  for (const Template* t : list) {
+    if (!t) return Fail("templates: nil template");
+  }
+  for (const Template* t : list) {
+    if (auto s = Upsert(t); !s) return s;
+  }
+  return {};
+}
+
+Status SQLiteStore::UpsertAll(const std::vector<const Template*>& list) {
+  // Immediate: the write lock is taken (waiting for another instance) before the first row, so
+  // no insert can fail later on a lock upgrade.
+  if (sqlite3_exec(db, kBegin, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return Fail(Error::Wrap("templates: upsert: ", dbError(db)));
+  }
+  Status s;
+  for (const Template* t : list) {
+    if (s = Upsert(t); !s) break;
+  }
+  if (s && sqlite3_exec(db, kCommit, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    s = Fail(Error::Wrap("templates: upsert: ", dbError(db)));
+  }
+  // A failed statement or commit can end the transaction itself; roll back only what is open.
+  if (!s && !sqlite3_get_autocommit(db)) sqlite3_exec(db, kRollback, nullptr, nullptr, nullptr);
+  return s;
 }
 
 }  // namespace ws::templates

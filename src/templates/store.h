@@ -22,6 +22,10 @@ class Store {
   virtual Result<std::vector<Template>> Search(const std::string& query) = 0;
   // A null template fails with "templates: nil template".
   virtual Status Upsert(const Template* t) = 0;
+  // Stores the templates in order, all or none: the first failure is returned and whatever
+  // was stored before it is undone. This default cannot undo, so it stores nothing unless
+  // every template is there; a store that can undo writes overrides it.
+  virtual Status UpsertAll(const std::vector<const Template*>& list);
 };
 
 class SQLiteStore : public Store {
@@ -38,6 +42,8 @@ class SQLiteStore : public Store {
   // Templates whose vendor, model or id contains the query, ignoring letter case.
   Result<std::vector<Template>> Search(const std::string& query) override;
   Status Upsert(const Template* t) override;
+  // One transaction: a failure rolls back every row of the list.
+  Status UpsertAll(const std::vector<const Template*>& list) override;
 
   Status migrate();
   Status importDefaults();

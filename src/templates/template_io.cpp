@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "model/fs.h"
+#include "model/text.h"
 
 namespace ws::templates {
 namespace {
@@ -54,9 +55,79 @@ std::optional<std::vector<std::optional<Template>>> decodeArray(const json::Valu
   return out;
 }
 
+bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+size_t skipString(std::string_view s, size_t i) {
+  for (++i; i < s.size() && s[i] != '"'; ++i) {
+    if (s[i] == '\\') ++i;
+  }
+  return i + 1;
+}
+
+size_t skipDigits(std::string_view s, size_t i) {
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  return i;
+}
+
+// Where the first JSON value of s ends. s must begin (after a byte-order mark and white
+// space) with a value the JSON reader accepted, so only its extent is traced here.
+size_t valueEnd(std::string_view s) {
+  size_t i = s.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (i < s.size() && isJSONSpace(s[i])) ++i;
+  if (i == s.size()) return i;
+  switch (s[i]) {
+    case '"':
+      return skipString(s, i);
+    case 't':
+    case 'n':
+      return i + 4;
+    case 'f':
+      return i + 5;
+    case '{':
+    case '[': {
+      int depth = 0;
+      for (; i < s.size(); ++i) {
+        if (s[i] == '"') {
+          i = skipString(s, i) - 1;
+        } else if (s[i] == '{' || s[i] == '[') {
+          ++depth;
+        } else if ((s[i] == '}' || s[i] == ']') && --depth == 0) {
+          return i + 1;
+        }
+      }
+      return i;
+    }
+    default:  // a number: -?int(.digits)?([eE][+-]?digits)?
+      if (s[i] == '-') ++i;
+      i = skipDigits(s, i);
+      if (i < s.size() && s[i] == '.') i = skipDigits(s, i + 1);
+      if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        i = skipDigits(s, i);
+      }
+      return i;
+  }
+}
+
+// The JSON reader stops after the first value; a file with more in it is no template file
+// (two files pasted together, an editor's leftovers) and importing half of it would hide that.
+Status onlySpaceAfterValue(std::string_view text) {
+  const size_t end = std::min(valueEnd(text), text.size());
+  for (size_t i = end; i < text.size(); ++i) {
+    if (!isJSONSpace(text[i])) {
+      return Fail("json: text after the value at offset " + std::to_string(i));
+    }
+  }
+  return {};
+}
+
 Result<std::vector<std::optional<Template>>> decodeFile(const std::string& text) {
   auto v = json::ParseFirst(text);
   if (!v) return Fail(Error::Wrap("invalid template json: ", v.error()));
+  if (auto s = onlySpaceAfterValue(text); !s) {
+    return Fail(Error::Wrap("invalid template json: ", s.error()));
+  }
   if (auto list = decodeArray(*v)) return *list;
   json::Reader r;
   Template single;
@@ -107,10 +178,14 @@ Status ImportTemplatesFromFile(Store& store, const std::string& path) {
   if (!text) return Fail(text.error());
   auto list = decodeFile(*text);
   if (!list) return Fail(list.error());
+  // Everything is checked before anything is stored, so a file imports whole or not at all.
+  std::vector<const Template*> templates;
   for (const auto& t : *list) {
-    if (auto s = store.Upsert(t ? &*t : nullptr); !s) return s;
+    if (!t) return Fail("templates: nil template");
+    if (TrimSpace(t->ID).empty()) return Fail("templates: template without id");
+    templates.push_back(&*t);
   }
-  return {};
+  return store.UpsertAll(templates);
 }
 
 Status ImportTemplatesFromDir(Store& store, const std::string& dir) {
@@ -133,22 +208,12 @@ Status ExportTemplatesToFile(Store& store, const std::string& path) {
   }
   auto bytes = w.Finish();
   if (!bytes) return Fail(bytes.error());
-
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Fail(SysError("open", path, errno));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    const ssize_t n = write(fd, bytes->data() + done, bytes->size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      return Fail(SysError("write", path, err));
+  return WriteFileAtomically(path, 0644, [&](std::FILE* out) -> Status {
+    if (std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size()) {
+      return Fail(SysError("write", path, errno));
     }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) return Fail(SysError("close", path, errno));
-  return {};
+    return {};
+  });
 }
 
 }  // namespace ws::templates
