@@ -475,6 +475,35 @@ TEST_F(CanvasTest, BuildingAtOnceRoutesExactlyAsAddingLinksOneByOne) {
   EXPECT_EQ(built.layoutGrid, oneByOne->layoutGrid);
 }
 
+// A drag step routes only the dragged device's links; the refresh that ends the move leaves the
+// scene exactly as a fresh build with the device at its new place.
+TEST_F(CanvasTest, ADragStepRoutesTheDevicesLinksAndTheClosingRefreshSettlesAll) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeDevice("d3", 100, 250, {{"r1", "Gi1", "top"}, {"r2", "Gi2", "bottom"}}));
+  const char* const links[][5] = {{"l1", "d1", "p1", "d2", "q1"}, {"l2", "d2", "q1", "d1", "p1"},
+                                  {"l3", "d1", "p2", "d3", "r1"}, {"l4", "d3", "r1", "d1", "p2"},
+                                  {"l5", "d2", "q2", "d3", "r2"}, {"l6", "d3", "r2", "d2", "q2"}};
+  for (const auto& l : links) Put(*diagram, MakeLink(l[0], l[1], l[2], l[3], l[4]));
+  Scene& s = Build();
+  const QPainterPath untouched = s.Links.at("l5")->Path->path();
+  s.Devices.at("d3")->Rect->setPos(180, 320);
+  diagram->Devices->at("d3")->PosX = 180;
+  diagram->Devices->at("d3")->PosY = 320;
+  auto fresh = New(diagram);
+
+  for (const char* id : {"l3", "l4", "l5", "l6"})
+    EXPECT_EQ(s.Links.at(id)->Path->path(), fresh->Scene->Links.at(id)->Path->path()) << id;
+  EXPECT_NE(s.Links.at("l5")->Path->path(), untouched);
+
+  s.RefreshLinks();
+  for (const auto& [id, link] : s.Links) {
+    const LinkItem& other = *fresh->Scene->Links.at(id);
+    EXPECT_EQ(link->Path->path(), other.Path->path()) << id;
+    EXPECT_EQ(link->Label->pos(), other.Label->pos()) << id;
+  }
+  EXPECT_EQ(s.layoutGrid, fresh->Scene->layoutGrid);
+}
+
 TEST_F(CanvasTest, ItemsAreMovableOnlyWhenAskedExceptTextsLinksAndPorts) {
   TwoDevicesFacing();
   Put(*diagram, MakeStack("s1", "Stack", {}));

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,40 @@ TEST(Occupancy, FreeBesideTheRectangleAndWithoutAGrid) {
   EXPECT_TRUE(isOccupied({0, 0, 40, 10}, &grid));
   EXPECT_FALSE(isOccupied({0, 0, 10, 10}, nullptr));
   markOccupied({0, 0, 10, 10}, nullptr);  // must not crash
+}
+
+// Cells come and go while a device is dragged; the grid must hold exactly what a set would.
+TEST(Occupancy, TheGridAgreesWithASetThroughInsertsAndErasures) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> coordinate(-40, 40);
+  std::uniform_int_distribution<int> action(0, 2);
+  LayoutGrid grid;
+  std::set<std::pair<long long, long long>> expected;
+  for (int step = 0; step < 20000; ++step) {
+    const long long column = coordinate(random), row = coordinate(random);
+    if (action(random) == 0) {
+      grid.erase(column, row);
+      expected.erase({column, row});
+    } else {
+      grid.insert(column, row);
+      expected.insert({column, row});
+    }
+    if (step % 1000 == 0) grid.erase(-1, -1);  // the cell whose key is all ones
+    if (step % 1000 == 0) expected.erase({-1, -1});
+  }
+  ASSERT_EQ(grid.size(), expected.size());
+  for (long long column = -41; column <= 41; ++column)
+    for (long long row = -41; row <= 41; ++row)
+      ASSERT_EQ(grid.contains(column, row), expected.contains({column, row}))
+          << column << "," << row;
+  LayoutGrid same;
+  for (const auto& [column, row] : expected) same.insert(column, row);
+  EXPECT_EQ(grid, same);
+  same.insert(1000, 1000);
+  EXPECT_FALSE(grid == same);
+  grid.clear();
+  EXPECT_TRUE(grid.empty());
+  EXPECT_FALSE(grid.contains(0, 0));
 }
 
 TEST(RouteGeometry, AnchorIsTheEllipseCentreAndNormalIsUnitOrZero) {

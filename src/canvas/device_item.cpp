@@ -2,7 +2,10 @@
 
 #include <QBrush>
 #include <QImage>
+#include <QPainterPath>
 #include <QPen>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "assets/icons.h"
@@ -18,6 +21,37 @@ const QColor kDeviceLabelText(30, 30, 30);
 const QColor kPortBrush(40, 120, 220);
 const QColor kPortPen(20, 60, 130);
 
+// Shared by every port: copies of a pen or brush share one instance until changed.
+const QPen& portPen() {
+  static const QPen pen(kPortPen);
+  return pen;
+}
+const QBrush& portBrush() {
+  static const QBrush brush(kPortBrush);
+  return brush;
+}
+
+// The outline of an ellipse of the given rectangle and pen, as the toolkit makes it, kept for
+// the last rectangle and pen asked for (the same for every port).
+struct OutlineCache {
+  QRectF rect;
+  QPen pen;
+  QPainterPath shape;
+  QRectF bounds;
+};
+
+const OutlineCache& outlineOf(const QGraphicsEllipseItem& item) {
+  static thread_local std::optional<OutlineCache> cache;
+  if (!cache || cache->rect != item.rect() || cache->pen != item.pen()) {
+    QGraphicsEllipseItem probe(item.rect());
+    probe.setPen(item.pen());
+    probe.setStartAngle(item.startAngle());
+    probe.setSpanAngle(item.spanAngle());
+    cache = OutlineCache{item.rect(), item.pen(), probe.shape(), probe.boundingRect()};
+  }
+  return *cache;
+}
+
 QGraphicsTextItem* newLabel(const std::string& text, QPointF pos, QGraphicsItem* parent) {
   // The constructor sets plain text: host names and addresses never render as markup.
   auto* label = new QGraphicsTextItem(QString::fromStdString(text), parent);
@@ -26,7 +60,7 @@ QGraphicsTextItem* newLabel(const std::string& text, QPointF pos, QGraphicsItem*
   return label;
 }
 
-std::shared_ptr<PortItem> newDevicePort(const std::string& deviceID, const std::string& key,
+std::shared_ptr<PortItem> newDevicePort(const QString& deviceID, const std::string& key,
                                         const ws::Port& port, QGraphicsItem* parent) {
   auto item = std::make_shared<PortItem>();
   item->ID = key;
@@ -35,14 +69,24 @@ std::shared_ptr<PortItem> newDevicePort(const std::string& deviceID, const std::
   item->Kind = port.Kind;
   item->Side = port.Side;
   item->Order = port.Order;
-  item->Ellipse = new QGraphicsEllipseItem(0, 0, kPortSize, kPortSize, parent);
-  item->Ellipse->setBrush(kPortBrush);
-  item->Ellipse->setPen(QPen(kPortPen));
-  setTags(item->Ellipse, kTypePort, deviceID, key);
+  item->Ellipse = new PortEllipseItem(0, 0, kPortSize, kPortSize, parent);
+  item->Ellipse->setBrush(portBrush());
+  item->Ellipse->setPen(portPen());
+  setTags(item->Ellipse, kTypePort, deviceID, QString::fromStdString(key));
   return item;
 }
 
 }  // namespace
+
+QRectF PortEllipseItem::boundingRect() const {
+  if (startAngle() != 0 || spanAngle() != 360 * 16) return QGraphicsEllipseItem::boundingRect();
+  return outlineOf(*this).bounds;
+}
+
+QPainterPath PortEllipseItem::shape() const {
+  if (startAngle() != 0 || spanAngle() != 360 * 16) return QGraphicsEllipseItem::shape();
+  return outlineOf(*this).shape;
+}
 
 QVariant MovableRectItem::itemChange(GraphicsItemChange change, const QVariant& value) {
   if (change == ItemPositionHasChanged && OnMoved) OnMoved();
@@ -100,8 +144,9 @@ std::shared_ptr<DeviceItem> newDeviceItem(const ws::Device& device,
   item->MgmtLabel = newLabel(device.ManagementIP, {0, -16}, item->Rect);
   if (icon) item->Icon = new QGraphicsPixmapItem(*icon, item->Rect);
   if (device.Ports) {
+    const QString deviceID = QString::fromStdString(device.ID);
     for (const auto& [key, port] : *device.Ports) {
-      if (port) item->Ports[key] = newDevicePort(device.ID, key, *port, item->Rect);
+      if (port) item->Ports[key] = newDevicePort(deviceID, key, *port, item->Rect);
     }
   }
   return item;
@@ -114,9 +159,14 @@ std::shared_ptr<DeviceItem> NewDeviceItem(const ws::Device& device) {
 }
 
 std::optional<QPixmap> loadDeviceIcon(std::string_view iconName) {
+  // The icon set is built in and never changes: each icon is decoded once, and every device
+  // that shows it shares its pixels.
+  static std::map<std::string, std::optional<QPixmap>, std::less<>> decoded;
+  if (const auto known = decoded.find(iconName); known != decoded.end()) return known->second;
   const Result<std::string> bytes = ReadIcon(iconName);
-  if (!bytes) return std::nullopt;
-  return iconFromBytes(*bytes);
+  std::optional<QPixmap> icon = bytes ? iconFromBytes(*bytes) : std::nullopt;
+  decoded.emplace(std::string(iconName), icon);
+  return icon;
 }
 
 std::optional<QPixmap> iconFromBytes(const std::string& bytes) {

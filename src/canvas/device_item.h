@@ -46,6 +46,15 @@ class MovableRectItem : public QGraphicsRectItem {
   QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 };
 
+// A port's ellipse. Ports come by the tens of thousands and all have one size and pen, so their
+// outline and bounds, which the toolkit would stroke once per item, are worked out once.
+class PortEllipseItem : public QGraphicsEllipseItem {
+ public:
+  using QGraphicsEllipseItem::QGraphicsEllipseItem;
+  QRectF boundingRect() const override;
+  QPainterPath shape() const override;
+};
+
 struct PortItem final : LinkEndpoint {
   std::string ID;  // the port's key in the device's port map
   std::string TemplateID;

@@ -16,14 +16,32 @@ QString toQString(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// One shared text per type: a large diagram has tens of thousands of tagged items.
+const QString& typeText(std::string_view type) {
+  static const QString types[] = {toQString(kTypeDevice),       toQString(kTypePort),
+                                  toQString(kTypeLink),         toQString(kTypeText),
+                                  toQString(kTypeStack),        toQString(kTypeStackPort),
+                                  toQString(kTypeStackAbstract)};
+  for (const QString& known : types)
+    if (known == QLatin1String(type.data(), static_cast<qsizetype>(type.size()))) return known;
+  static thread_local QString other;
+  other = toQString(type);
+  return other;
+}
+
 }  // namespace
+
+void setTags(QGraphicsItem* item, std::string_view type, const QString& id, const QString& portID,
+             const QString& memberID) {
+  item->setData(kTagType, typeText(type));
+  item->setData(kTagID, id);
+  if (!portID.isEmpty()) item->setData(kTagPort, portID);
+  if (!memberID.isEmpty()) item->setData(kTagMember, memberID);
+}
 
 void setTags(QGraphicsItem* item, std::string_view type, const std::string& id,
              const std::string& portID, const std::string& memberID) {
-  item->setData(kTagType, toQString(type));
-  item->setData(kTagID, toQString(id));
-  if (!portID.empty()) item->setData(kTagPort, toQString(portID));
-  if (!memberID.empty()) item->setData(kTagMember, toQString(memberID));
+  setTags(item, type, toQString(id), toQString(portID), toQString(memberID));
 }
 
 std::string itemType(const QGraphicsItem* item) { return tag(item, kTagType); }

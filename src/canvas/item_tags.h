@@ -3,6 +3,7 @@
 // Scene items that stand for diagram elements carry string tags in their item data, so that
 // the view, the main window and the dialogs can tell what was hit without knowing item classes.
 
+#include <QString>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,9 @@ inline constexpr std::string_view kTypeStackAbstract = "stack-abstract";
 // Writes the type and owner id, and the port and member ids when they are non-empty.
 void setTags(QGraphicsItem* item, std::string_view type, const std::string& id,
              const std::string& portID = {}, const std::string& memberID = {});
+// The same with ids already converted: the many items of one owner share one copy of its id.
+void setTags(QGraphicsItem* item, std::string_view type, const QString& id,
+             const QString& portID = {}, const QString& memberID = {});
 
 // Each answers an empty string for a missing item or a missing key.
 std::string itemType(const QGraphicsItem* item);

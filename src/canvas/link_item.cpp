@@ -92,9 +92,13 @@ void LinkItem::UpdatePath(const labelSlot& slot, LayoutGrid* grid) {
   const QPointF q = anchorPoint(to.EllipseItem()->scenePos());
   const LinkCurve curve = routeCurve(p, from.SideValue(), q, to.SideValue(), slot);
   Path->setPath(curve.path());
+  routedSlot = slot;
+  claimedLabel.reset();
   if (!Label) return;
 
-  const LabelPlacement placement = placeLabel(curve, slot, Label->boundingRect().size(), grid);
+  const QSizeF size = Label->boundingRect().size();
+  const LabelPlacement placement = placeLabel(curve, slot, size, grid);
+  if (placement.Claimed && grid) claimedLabel = QRectF(placement.TopLeft, size);
   // The path item stays at the origin, so its child's position is a scene position.
   Label->setPos(placement.TopLeft);
   if (Label->rotation() != 0) Label->setRotation(0);

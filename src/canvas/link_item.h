@@ -46,6 +46,14 @@ struct LinkItem {
   std::shared_ptr<LinkEndpoint> B;
   std::optional<QColor> color;
   std::optional<QColor> labelDefaultColor;
+  // The devices or stacks the link joins, named as grouping names them ("device:<id>"), and
+  // the key of its group of parallel links; the ends of a link never change.
+  std::string OwnerA, OwnerB;
+  std::string GroupKey;
+  // What the last routing decided: the slot it was given and the label cells it claimed, so that
+  // the links of one dragged device can be routed again without touching the others.
+  labelSlot routedSlot = loneLinkSlot();
+  std::optional<QRectF> claimedLabel;
 
   // Re-routes the curve between the anchors' current places and finds its label a free spot.
   void UpdatePath(const labelSlot& slot, LayoutGrid* grid);

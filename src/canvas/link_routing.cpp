@@ -117,6 +117,14 @@ void markOccupied(const QRectF& rect, LayoutGrid* grid) {
       grid->insert(column, row);
 }
 
+void releaseOccupied(const QRectF& rect, LayoutGrid* grid) {
+  if (!grid) return;
+  const CellSpan span = coveredCells(rect);
+  for (long long row = span.firstRow; row <= span.lastRow; ++row)
+    for (long long column = span.firstColumn; column <= span.lastColumn; ++column)
+      grid->erase(column, row);
+}
+
 QPointF anchorPoint(QPointF ellipseScenePos) { return ellipseScenePos + QPointF(4, 4); }
 
 QPointF sidewaysNormal(QPointF p, QPointF q) {
@@ -138,10 +146,86 @@ QPointF controlPoint(QPointF point, std::string_view side, double reach) {
   return {point.x() + reach, point.y()};
 }
 
+namespace {
+
+size_t mixCell(uint64_t cell) {
+  // Neighbouring cells differ in their low bits only; spread them over the table.
+  cell ^= cell >> 33;
+  cell *= 0xff51afd7ed558ccdULL;
+  cell ^= cell >> 33;
+  return static_cast<size_t>(cell);
+}
+
+}  // namespace
+
+size_t LayoutGrid::slotOf(uint64_t cell) const {
+  const size_t mask = slots_.size() - 1;
+  size_t at = mixCell(cell) & mask;
+  while (slots_[at] != kFree && slots_[at] != cell) at = (at + 1) & mask;
+  return at;
+}
+
+bool LayoutGrid::contains(long long column, long long row) const {
+  if (size_ == 0) return false;
+  return slots_[slotOf(key(column, row))] != kFree;
+}
+
+void LayoutGrid::insert(long long column, long long row) {
+  if ((size_ + 1) * 2 > slots_.size()) grow();
+  const uint64_t cell = key(column, row);
+  const size_t at = slotOf(cell);
+  if (slots_[at] == cell) return;
+  slots_[at] = cell;
+  ++size_;
+}
+
+void LayoutGrid::erase(long long column, long long row) {
+  if (size_ == 0) return;
+  const size_t mask = slots_.size() - 1;
+  size_t hole = slotOf(key(column, row));
+  if (slots_[hole] == kFree) return;
+  slots_[hole] = kFree;
+  --size_;
+  // Moves later members of the probe run back into the hole, so that every lookup still finds
+  // its cell before the first free slot.
+  for (size_t at = (hole + 1) & mask; slots_[at] != kFree; at = (at + 1) & mask) {
+    const size_t home = mixCell(slots_[at]) & mask;
+    const bool reachable = hole <= at ? (home <= hole || home > at) : (home <= hole && home > at);
+    if (!reachable) continue;
+    slots_[hole] = slots_[at];
+    slots_[at] = kFree;
+    hole = at;
+  }
+}
+
+void LayoutGrid::clear() {
+  std::fill(slots_.begin(), slots_.end(), kFree);
+  size_ = 0;
+}
+
+void LayoutGrid::grow() {
+  std::vector<uint64_t> old(std::max<size_t>(64, slots_.size() * 2), kFree);
+  old.swap(slots_);
+  size_ = 0;
+  for (const uint64_t cell : old) {
+    if (cell == kFree) continue;
+    slots_[slotOf(cell)] = cell;
+    ++size_;
+  }
+}
+
+bool operator==(const LayoutGrid& a, const LayoutGrid& b) {
+  if (a.size_ != b.size_) return false;
+  for (const uint64_t cell : a.slots_)
+    if (cell != LayoutGrid::kFree && b.slots_[b.slotOf(cell)] != cell) return false;
+  return true;
+}
+
 std::vector<std::string> LayoutGrid::names() const {
   std::vector<std::string> out;
-  out.reserve(cells_.size());
-  for (const uint64_t cell : cells_) {
+  out.reserve(size_);
+  for (const uint64_t cell : slots_) {
+    if (cell == kFree) continue;
     const auto column = static_cast<int32_t>(static_cast<uint32_t>(cell >> 32));
     const auto row = static_cast<int32_t>(static_cast<uint32_t>(cell));
     out.push_back(std::to_string(column) + "," + std::to_string(row));

@@ -55,27 +55,39 @@ inline constexpr double kLayoutCellSize = 20;
 
 class LayoutGrid {
  public:
-  bool contains(long long column, long long row) const { return cells_.contains(key(column, row)); }
-  void insert(long long column, long long row) { cells_.insert(key(column, row)); }
-  void clear() { cells_.clear(); }
-  bool empty() const { return cells_.empty(); }
-  size_t size() const { return cells_.size(); }
+  bool contains(long long column, long long row) const;
+  void insert(long long column, long long row);
+  void erase(long long column, long long row);
+  void clear();
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
   // The cells as "column,row" texts, sorted byte-wise.
   std::vector<std::string> names() const;
 
-  friend bool operator==(const LayoutGrid&, const LayoutGrid&) = default;
+  friend bool operator==(const LayoutGrid& a, const LayoutGrid& b);
 
  private:
+  // Open addressing with linear probing in a power-of-two table: a refresh of a large diagram
+  // probes the grid hundreds of thousands of times, and a node per cell would cost each probe
+  // a cache miss. A free slot holds the key of column and row -2^31, which no label reaches:
+  // cells are clamped to a billion either way.
+  static constexpr uint64_t kFree = 0x8000000080000000ULL;
   static uint64_t key(long long column, long long row) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32) |
            static_cast<uint32_t>(row);
   }
-  std::unordered_set<uint64_t> cells_;
+  size_t slotOf(uint64_t cell) const;
+  void grow();
+  std::vector<uint64_t> slots_;
+  size_t size_ = 0;
 };
 
 // Edges count as inside, so a rectangle touching a cell border claims the next cell too.
 bool isOccupied(const QRectF& rect, const LayoutGrid* grid);
 void markOccupied(const QRectF& rect, LayoutGrid* grid);
+// Frees the cells a label claimed with markOccupied. Claimed cells never overlap, so no other
+// label loses its own.
+void releaseOccupied(const QRectF& rect, LayoutGrid* grid);
 
 // The centre of a port ellipse whose top-left corner is at the given scene position.
 QPointF anchorPoint(QPointF ellipseScenePos);

@@ -46,6 +46,8 @@ Scene::Scene(std::shared_ptr<ws::Diagram> diagram)
   QScene->OnMouseReleased = [this] {
     if (!stackDragPending_) return;
     stackDragPending_ = false;
+    // The drag routed only the stack's own links; now every label settles.
+    RefreshLinks();
     UpdateTimestamp();
   };
 }
@@ -68,6 +70,7 @@ void Scene::clearIndexes() {
   memberToLogical.clear();
   logicalHover.clear();
   layoutGrid.clear();
+  linksByOwner_.clear();
 }
 
 void Scene::addDiagramElements() {
@@ -103,11 +106,11 @@ std::shared_ptr<DeviceItem> Scene::AddDevice(const ws::Device& device) {
   if (const auto shown = findOr(Devices, device.ID)) return shown;
   std::shared_ptr<DeviceItem> item = NewDeviceItem(device);
   std::weak_ptr<DeviceItem> weak = item;
-  item->Rect->OnMoved = [this, weak] {
+  item->Rect->OnMoved = [this, weak, owner = "device:" + device.ID] {
     const std::shared_ptr<DeviceItem> moved = weak.lock();
     if (!moved) return;
     moved->UpdatePortLayout();
-    RefreshLinks();
+    RefreshLinksOf(owner);
   };
   Devices[device.ID] = item;
   QScene->addItem(item->Rect);
@@ -174,12 +177,13 @@ std::shared_ptr<StackItem> Scene::AddStack(const std::shared_ptr<ws::Stack>& sta
 void Scene::onStackMoved(StackItem& item, ws::Stack& record) {
   record.PosX = item.Rect->pos().x();
   record.PosY = item.Rect->pos().y();
-  RefreshLinks();
   // A drag moves the stack many times; stamp once when the mouse lets go. A move made by code
   // is a change of its own.
   if (QScene->mouseGrabberItem()) {
+    RefreshLinksOf("stack:" + record.ID);
     stackDragPending_ = true;
   } else {
+    RefreshLinks();
     UpdateTimestamp();
   }
 }
@@ -202,6 +206,11 @@ std::shared_ptr<LinkItem> Scene::AddLink(const std::shared_ptr<ws::Link>& link) 
   }
 
   std::shared_ptr<LinkItem> item = NewLinkItem(*link, a, b, linkColor(link->Kind));
+  item->OwnerA = endpointGroupKey(link->PortA, link->StackA);
+  item->OwnerB = endpointGroupKey(link->PortB, link->StackB);
+  item->GroupKey = connectionKey(*link);
+  linksByOwner_[item->OwnerA].insert(link->ID);
+  linksByOwner_[item->OwnerB].insert(link->ID);
   Links[link->ID] = item;
   QScene->addItem(item->Path);
   if (palette) applyPaletteToLink(item.get(), &*palette);
@@ -231,49 +240,66 @@ void Scene::RemoveLink(const std::string& linkID) {
   if (isLogicalKind(item->Kind)) unregisterLogicalLinkID(linkID);
   if (item->A) item->A->RemoveLink();
   if (item->B) item->B->RemoveLink();
+  for (const std::string* owner : {&item->OwnerA, &item->OwnerB}) {
+    const auto links = linksByOwner_.find(*owner);
+    if (links == linksByOwner_.end()) continue;
+    links->second.erase(linkID);
+    if (links->second.empty()) linksByOwner_.erase(links);
+  }
+  if (item->claimedLabel) releaseOccupied(*item->claimedLabel, &layoutGrid);
   delete item->Path;
   Links.erase(linkID);
 }
 
 void Scene::RefreshLinks() {
   layoutGrid.clear();
-  struct routedLink {
-    LinkItem* item;
-    const ws::Link* record;  // none for an item whose record is gone
-  };
-  // Links is ordered by id, so every group comes out sorted by id as it is filled.
-  std::vector<std::vector<routedLink>> groups;
-  std::unordered_map<std::string, size_t> groupOf;
+  // Links is ordered by id, so every group comes out sorted by id as it is filled. Keys are the
+  // items' own, worked out when they were drawn: a refresh makes no strings.
+  std::vector<std::vector<LinkItem*>> groups;
+  std::unordered_map<std::string_view, size_t> groupOf, memberGroupOf;
   groupOf.reserve(Links.size());
-  const RecordMap<ws::Link>* records = Diagram && Diagram->Links ? &*Diagram->Links : nullptr;
+  static const RecordMap<ws::Link> noRecords;
+  const RecordMap<ws::Link>& records = Diagram && Diagram->Links ? *Diagram->Links : noRecords;
+  // Both maps are ordered by id: walking them side by side tells which items lost their record.
+  auto record = records.begin();
   for (const auto& [id, item] : Links) {
-    std::shared_ptr<ws::Link> record;
-    if (records) record = findOr(*records, id);
-    if (!record) {
-      groups.push_back({{item.get(), nullptr}});  // a group of its own
+    while (record != records.end() && record->first < id) ++record;
+    if (record == records.end() || record->first != id || !record->second) {
+      groups.push_back({item.get()});  // a group of its own
       continue;
     }
-    std::string key = connectionKey(*record);
     // A channel's members fan out among themselves when shown, and leave the visible links
     // between the same devices where they are.
-    if (memberToLogical.contains(id)) key.insert(0, "member|");
-    const auto [at, added] = groupOf.try_emplace(std::move(key), groups.size());
+    auto& index = memberToLogical.contains(id) ? memberGroupOf : groupOf;
+    const auto [at, added] = index.try_emplace(item->GroupKey, groups.size());
     if (added) groups.emplace_back();
-    groups[at->second].push_back({item.get(), record.get()});
+    groups[at->second].push_back(item.get());
   }
-  for (const std::vector<routedLink>& group : groups) {
+  for (const std::vector<LinkItem*>& group : groups) {
     std::vector<labelSlot> groupSlots = computeLabelSlots(static_cast<int>(group.size()));
     // The group's direction is that of its first link; a link drawn the other way is routed
     // backwards, so that both directions push to the same sides.
-    const ws::Link* first = group.front().record;
-    const std::string forward = first ? endpointGroupKey(first->PortA, first->StackA) : "";
+    const std::string& forward = group.front()->OwnerA;
     for (size_t i = 0; i < group.size(); ++i) {
-      const ws::Link* record = group[i].record;
-      if (record && i > 0)
-        groupSlots[i].Reversed = endpointGroupKey(record->PortA, record->StackA) != forward;
-      group[i].item->UpdatePath(groupSlots[i], &layoutGrid);
+      groupSlots[i].Reversed = i > 0 && group[i]->OwnerA != forward;
+      group[i]->UpdatePath(groupSlots[i], &layoutGrid);
     }
   }
+}
+
+void Scene::RefreshLinksOf(const std::string& owner) {
+  const auto found = linksByOwner_.find(owner);
+  if (found == linksByOwner_.end()) return;
+  std::vector<LinkItem*> moved;
+  for (const std::string& id : found->second) {
+    const auto item = Links.find(id);
+    if (item == Links.end()) continue;
+    moved.push_back(item->second.get());
+    // First every old label place of the moving links is given up, so that they can take each
+    // other's cells as well as free ones.
+    if (item->second->claimedLabel) releaseOccupied(*item->second->claimedLabel, &layoutGrid);
+  }
+  for (LinkItem* item : moved) item->UpdatePath(item->routedSlot, &layoutGrid);
 }
 
 void Scene::UpdateTimestamp() {

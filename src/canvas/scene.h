@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/device_item.h"
@@ -84,6 +85,10 @@ class Scene {
 
   // Re-routes every link from scratch: groups parallel links, spreads them, places labels.
   void RefreshLinks();
+  // Re-routes only the links of one device or stack ("device:<id>", "stack:<id>") in the slots
+  // the last refresh gave them, moving their labels within the grid: a drag step must not
+  // re-route a whole large diagram. The refresh that ends a move settles every label again.
+  void RefreshLinksOf(const std::string& owner);
 
   void SetLogicalLinkHover(const std::string& logicalLinkID, bool hovered);
   void ApplyPalette(const std::optional<QPalette>& newPalette);
@@ -134,6 +139,9 @@ class Scene {
     bool was_;
   };
   bool bulkAdding_ = false;
+
+  // The drawn links of each device or stack, by the names RefreshLinksOf takes.
+  std::unordered_map<std::string, std::set<std::string>> linksByOwner_;
 
   // A stack dragged by the mouse has written its record; the diagram is stamped once when the
   // gesture ends rather than on every step of it.

@@ -1,0 +1,170 @@
+// Large diagrams from the user's side: opening a campus document (load, scene, first frame),
+// saving it, and working on a dense diagram of 10,000 links (building, refreshing, dragging).
+// Run one benchmark per process (--benchmark_filter=...) to read its own peak memory.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "canvas/canvas.h"
+#include "canvas/view.h"
+#include "doc/document.h"
+#include "large_diagram.h"
+
+namespace {
+
+void setPeak(benchmark::State& state) {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
+// The campus document, saved once per process by a child, so that making it counts in no
+// benchmark's peak memory.
+const std::string& campusPath() {
+  static const std::string path = [] {
+    std::string p = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                    "/ws-open-bench-" + std::to_string(getpid()) + ".topox";
+    const pid_t child = fork();
+    if (child == 0) {
+      auto doc = ws::NewDocument(ws::bench::CampusDiagram(), "0.1.0");
+      _exit(ws::Save(p, doc.get()) ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || status != 0) std::abort();
+    std::atexit([] { unlink(campusPath().c_str()); });
+    return p;
+  }();
+  return path;
+}
+
+// The least any open can cost: inflating the entries and parsing the JSON.
+void BM_UnzipAndParse(benchmark::State& state) {
+  const std::string& path = campusPath();
+  for (auto _ : state) {
+    int err = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+      zip_stat_t st;
+      zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+      std::string bytes(st.size, '\0');
+      zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+      zip_fread(f, bytes.data(), st.size);
+      zip_fclose(f);
+      benchmark::DoNotOptimize(nlohmann::json::parse(bytes));
+    }
+    zip_discard(za);
+  }
+  setPeak(state);
+}
+BENCHMARK(BM_UnzipAndParse)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// From the file dialog's answer to the first frame: load, show in the canvas, paint the view at
+// its saved zoom.
+void BM_Open(benchmark::State& state) {
+  const std::string& path = campusPath();
+  auto canvas = ws::canvas::New(ws::NewDiagram("empty"));
+  canvas->View->resize(1280, 800);
+  QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    auto doc = ws::Load(path);
+    if (!doc) state.SkipWithError(doc.error().text().c_str());
+    canvas->LoadDiagram((*doc)->Diagram);
+    canvas->Scene->ApplyPalette(QApplication::palette());
+    QCoreApplication::processEvents();
+    QPainter painter(&frame);
+    canvas->View->render(&painter);
+  }
+  state.counters["items"] = static_cast<double>(canvas->Scene->QScene->items().size());
+  setPeak(state);
+}
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Save(benchmark::State& state) {
+  auto doc = ws::Load(campusPath());
+  if (!doc) return state.SkipWithError(doc.error().text().c_str());
+  const std::string path = campusPath() + ".saved";
+  for (auto _ : state) {
+    if (!ws::Save(path, doc->get())) state.SkipWithError("save failed");
+  }
+  unlink(path.c_str());
+  setPeak(state);
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+struct Dense {
+  std::shared_ptr<ws::Diagram> diagram = ws::bench::DenseDiagram();
+  std::unique_ptr<ws::canvas::Canvas> canvas;
+};
+
+Dense& dense() {
+  static Dense d;
+  if (!d.canvas) {
+    d.canvas = ws::canvas::New(d.diagram);
+    QCoreApplication::processEvents();
+  }
+  return d;
+}
+
+void BM_DenseBuild(benchmark::State& state) {
+  const std::shared_ptr<ws::Diagram> diagram = ws::bench::DenseDiagram();
+  for (auto _ : state) {
+    auto canvas = ws::canvas::New(diagram);
+    // The turn of the event loop that follows in the program: items are polished there.
+    QCoreApplication::processEvents();
+    state.counters["links"] = static_cast<double>(canvas->Scene->Links.size());
+    state.PauseTiming();
+    canvas.reset();
+    state.ResumeTiming();
+  }
+  setPeak(state);
+}
+BENCHMARK(BM_DenseBuild)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_DenseRefresh(benchmark::State& state) {
+  ws::canvas::Scene& scene = *dense().canvas->Scene;
+  for (auto _ : state) scene.RefreshLinks();
+  setPeak(state);
+}
+BENCHMARK(BM_DenseRefresh)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// One step of a drag of a device in the middle of the diagram with its twenty links.
+void BM_DenseDrag(benchmark::State& state) {
+  Dense& d = dense();
+  const std::string hub = [&] {
+    for (const auto& [id, device] : *d.diagram->Devices)
+      if (device->Hostname == "sw-1025") return id;
+    return std::string();
+  }();
+  QGraphicsRectItem* rect = d.canvas->Scene->Devices.at(hub)->Rect;
+  const QPointF home = rect->pos();
+  int step = 0;
+  for (auto _ : state) rect->setPos(home + QPointF(++step % 2, 0));
+  rect->setPos(home);
+  setPeak(state);
+}
+BENCHMARK(BM_DenseDrag)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
