@@ -1,14 +1,20 @@
-// Saving and loading a large document: 1,000 devices of 48 ports each and 2,000 links.
-// Run a filter at a time (--benchmark_filter=Save or =Load) to read each one's peak memory.
+// Saving and loading a large document: 1,000 devices of 48 ports each and 2,000 links; and
+// loading documents near and beyond the size caps. Run a filter at a time (--benchmark_filter=Save,
+// =Load$, =LoadNearTheCaps or =LoadBeyondTheCaps) to read each one's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "doc/document.h"
+#include "doc/zip_writer.h"
+#include "json/diagram_codec.h"
 #include "model/id.h"
 
 namespace {
@@ -95,5 +101,67 @@ void BM_Load(benchmark::State& state) {
   unlink(path.c_str());
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+// Writes an archive of a manifest, optionally the large diagram, and `count` assets of
+// `size` bytes, each mostly zeros after `random` random bytes. A child process writes it, so
+// that making it does not count towards the loader's peak memory.
+bool writeArchive(const std::string& path, bool diagram, int count, size_t size, size_t random) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) _exit(1);
+    ws::ZipWriter zip(out);
+    auto doc = ws::NewDocument(diagram ? largeDiagram() : ws::NewDiagram("d"), "0.1.0");
+    bool ok = zip.Add("manifest.json", ws::EncodeManifest(doc->Manifest)).has_value();
+    if (ok && diagram) {
+      ok = zip.Add("diagram.json", *ws::json::EncodeDiagram(*doc->Diagram, true)).has_value();
+    }
+    std::mt19937 rng(1);
+    std::string asset(size, '\0');
+    for (int i = 0; ok && i < count; ++i) {
+      for (size_t k = 0; k < random; ++k) asset[k] = static_cast<char>(rng());
+      ok = zip.Add("assets/" + std::to_string(i) + ".bin", asset).has_value();
+    }
+    ok = ok && zip.Finish().has_value();
+    _exit(std::fclose(out) == 0 && ok ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void loadArchive(benchmark::State& state, bool written) {
+  const std::string path = benchPath();
+  if (!written) {
+    state.SkipWithError("writing the archive failed");
+    return;
+  }
+  bool loaded = false;
+  for (auto _ : state) {
+    auto doc = ws::Load(path);
+    loaded = doc.has_value();
+    benchmark::DoNotOptimize(doc);
+  }
+  setPeak(state);
+  state.counters["loaded"] = loaded;
+  struct stat st {};
+  stat(path.c_str(), &st);
+  state.counters["file_MB"] = static_cast<double>(st.st_size) / 1e6;
+  unlink(path.c_str());
+}
+
+// The large diagram and 3,900 assets of 256 KiB: about 990 MiB inflated, just under the total
+// cap, from a file of about 25 MB.
+void BM_LoadNearTheCaps(benchmark::State& state) {
+  loadArchive(state, writeArchive(benchPath(), true, 3900, 256 << 10, 5500));
+}
+BENCHMARK(BM_LoadNearTheCaps)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Six assets of 200 MiB of zeros: 1.2 GiB inflated from a file of about 1.2 MB, beyond the
+// total cap.
+void BM_LoadBeyondTheCaps(benchmark::State& state) {
+  loadArchive(state, writeArchive(benchPath(), false, 6, 200 << 20, 0));
+}
+BENCHMARK(BM_LoadBeyondTheCaps)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
