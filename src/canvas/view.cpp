@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "canvas/duplicate.h"
+#include "canvas/grid.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
 #include "canvas/undo.h"
@@ -99,6 +101,7 @@ QGraphicsItem* View::itemAtEvent(const QMouseEvent* event) const {
 // --- mouse -----------------------------------------------------------------------------------
 
 void View::mousePressEvent(QMouseEvent* event) {
+  if (Scene) MakeTextsSelectable(*Scene);
   const QPoint at = viewportPoint(event);
   const bool onEmptyCanvas = itemAtPosWithFilter(at, false) == nullptr;
   // A click that lands on nothing is often followed by a stray scroll; it must not zoom.
@@ -275,6 +278,7 @@ void View::finishSelectionDrag() {
   QPainterPath area;
   area.addRect(QRectF(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()),
                       std::abs(b.y() - a.y())));
+  if (Scene) MakeTextsSelectable(*Scene);
   if (QGraphicsScene* s = scene())
     s->setSelectionArea(area, Qt::ReplaceSelection, Qt::IntersectsItemShape);
 }
@@ -333,8 +337,16 @@ void View::dropEvent(QDropEvent* event) {
     return;
   }
   const std::string templateID = event->mimeData()->data(kTemplateMime).toStdString();
-  if (OnTemplateDrop) OnTemplateDrop(templateID, mapToScene(event->position().toPoint()));
+  const QPointF at = mapToScene(event->position().toPoint());
+  if (OnTemplateDrop) OnTemplateDrop(templateID, PlacedPoint(diagram().get(), at));
   event->acceptProposedAction();
+}
+
+void View::drawBackground(QPainter* painter, const QRectF& rect) {
+  QGraphicsView::drawBackground(painter, rect);
+  const std::shared_ptr<ws::Diagram> d = diagram();
+  if (!d || !d->View.ShowGrid) return;
+  DrawGrid(*painter, rect, Scene && Scene->palette ? *Scene->palette : palette());
 }
 
 }  // namespace ws::canvas

@@ -171,6 +171,8 @@ class View : public QGraphicsView {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The grid, while the diagram shows it: drawn by the view, so that exports never carry it.
+  void drawBackground(QPainter* painter, const QRectF& rect) override;
 
  private:
   std::shared_ptr<ws::Diagram> diagram() const;

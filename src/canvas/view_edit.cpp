@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "canvas/grid.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
 #include "canvas/text_util.h"
@@ -179,14 +180,19 @@ void View::captureDragRelease(QMouseEvent* /*event*/) {
   // Compared exactly (QPointF's == is fuzzy): any move at all counts.
   const QPointF current = pressed->second->Rect->pos();
   if (current.x() == dragStartPos->x() && current.y() == dragStartPos->y()) return;
+  const std::shared_ptr<ws::Diagram> d = diagram();
   std::vector<deviceMove> moves;
   for (const auto& [id, start] : dragStartPositions) {
     const auto device = Scene->Devices.find(id);
     if (device == Scene->Devices.end()) continue;
-    const QPointF end = device->second->Rect->pos();
-    if (end.x() != start.x() || end.y() != start.y()) moves.push_back({id, start, end});
+    QGraphicsRectItem* box = device->second->Rect;
+    const QPointF end = PlacedPoint(d.get(), box->pos());
+    if (end.x() != start.x() || end.y() != start.y()) {
+      moves.push_back({id, start, end});
+    } else {
+      box->setPos(start);  // unmoved, or back where it began once put on the grid
+    }
   }
-  const std::shared_ptr<ws::Diagram> d = diagram();
   if (d && !moves.empty()) {
     canvas::Scene* scene = Scene;
     Undo->Push(NewCommand(
@@ -203,7 +209,7 @@ void View::captureDragRelease(QMouseEvent* /*event*/) {
 bool View::handleTextPress(QMouseEvent* event) {
   const std::shared_ptr<ws::Diagram> d = diagram();
   if (!d || !Undo) return true;
-  const QPointF at = mapToScene(viewportPoint(event));
+  const QPointF at = PlacedPoint(d.get(), mapToScene(viewportPoint(event)));
   auto text = std::make_shared<ws::Text>();
   text->ID = NewID();
   text->Text = "Text";

@@ -1,0 +1,50 @@
+#pragma once
+
+// Copies of devices and texts, the elements Duplicate and Paste add: new ids, the same fields,
+// ports and labels, no links. Also the selection these copies are taken from.
+
+#include <QPointF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "model/diagram.h"
+
+namespace ws::canvas {
+
+class Scene;
+struct UndoStack;
+
+struct Records {
+  std::vector<std::shared_ptr<ws::Device>> Devices;
+  std::vector<std::shared_ptr<ws::Text>> Texts;
+
+  bool empty() const { return Devices.empty() && Texts.empty(); }
+};
+
+// How far Duplicate, and a paste away from the pointer, move the copies.
+inline constexpr double kCopyOffset = 40;
+
+// The records of the selected devices and texts, in id order.
+Records SelectedRecords(const Scene& scene);
+
+// The smallest x and y among the records' positions; (0, 0) for none.
+QPointF TopLeft(const Records& records);
+
+// Copies under new ids, moved by `offset` and put on the grid when `target` snaps to it. Ports
+// become new records under their old ids, so channel members and the management port still
+// name them.
+Records CopyRecords(const Records& from, QPointF offset, const ws::Diagram* target);
+
+// Adds the records to the scene's diagram as one undoable step named `text`, then selects them
+// in place of whatever was selected.
+void AddRecords(Scene& scene, UndoStack& undo, const QString& text, const Records& records);
+
+// Texts take part in selection (a click, the rubber band, Select All) so that they can be
+// duplicated and copied like devices.
+void MakeTextsSelectable(Scene& scene);
+
+// Selects every shown element that can be selected: devices, texts, links, stacks.
+void SelectAll(Scene& scene);
+
+}  // namespace ws::canvas

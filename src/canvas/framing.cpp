@@ -1,0 +1,49 @@
+#include "canvas/framing.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+
+#include "canvas/scene.h"
+#include "canvas/view.h"
+
+namespace ws::canvas {
+
+QRectF DrawnItemsRect(const View& view) {
+  QRectF drawn;
+  const QGraphicsScene* scene = view.scene();
+  if (!scene) return drawn;
+  for (const QGraphicsItem* item : scene->items()) {
+    // Hidden items (member links of a port channel, ports off hover) and a link being drawn are
+    // not part of the drawing.
+    if (!item->isVisible() || item == view.previewPath) continue;
+    drawn |= item->sceneBoundingRect();
+  }
+  return drawn;
+}
+
+void FitToItems(View& view) {
+  const QRectF drawn = DrawnItemsRect(view);
+  if (drawn.isEmpty()) {
+    view.resetTransform();
+    view.centerOn(0, 0);
+  } else {
+    // Both axes get one scale: a stretched view distorts every shape and cannot be described
+    // by the single zoom a document keeps.
+    view.fitInView(drawn.adjusted(-kFitMargin, -kFitMargin, kFitMargin, kFitMargin),
+                   Qt::KeepAspectRatio);
+  }
+  if (view.OnZoomChanged) view.OnZoomChanged();
+}
+
+bool ShowDevice(View& view, const std::string& deviceID) {
+  if (!view.Scene) return false;
+  const auto found = view.Scene->Devices.find(deviceID);
+  if (found == view.Scene->Devices.end() || !found->second->Rect) return false;
+  QGraphicsRectItem* box = found->second->Rect;
+  view.Scene->QScene->clearSelection();
+  box->setSelected(true);
+  view.centerOn(box->sceneBoundingRect().center());
+  return true;
+}
+
+}  // namespace ws::canvas
