@@ -480,6 +480,10 @@ TEST(Migrate, OldDocumentWithoutTimesAndSettingsGetsThem) {
 }  // namespace
 }  // namespace ws
 
+// The replacement pair allocates with malloc and frees with free; GCC, seeing only the inlined
+// free, takes it for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t n) {
   if (ws::trackAllocations && n > ws::largestAllocation) ws::largestAllocation = n;
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -487,3 +491,4 @@ void* operator new(size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
