@@ -138,8 +138,9 @@ Result<std::string> readAll(zip_t* za, const Wanted& entry, uint64_t& budget) {
     if (n < 0) return Fail(zip_file_strerror(f.get()));
     if (n == 0) break;
     const uint64_t size = data.size() + static_cast<uint64_t>(n);
-    if (entry.claimed && size > *entry.claimed)
+    if (entry.claimed && size > *entry.claimed) {
       return Fail("doc: entry size mismatch: " + entry.name);
+    }
     if (size > kMaxEntrySize) return Fail("doc: entry too large: " + entry.name);
     if (size > budget) return Fail(kArchiveTooLarge);
     if (size > data.capacity()) {

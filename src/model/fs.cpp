@@ -26,6 +26,14 @@ mode_t currentUmask() {
   return mask;
 }
 
+// The folder part of a path as the system reads it: PathDir's lexical clean-up would take
+// "a/link/.." for "a" when "link" leads elsewhere.
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The file a write to path lands on. Links are followed one at a time, so that a link to a
 // file that does not exist yet still leads to where the file is to be made.
 Result<std::string> linkTarget(const std::string& path) {
@@ -39,7 +47,7 @@ Result<std::string> linkTarget(const std::string& path) {
     if (static_cast<size_t>(n) == sizeof buf) return Fail(SysError("readlink", path, ENAMETOOLONG));
     const std::string dest(buf, static_cast<size_t>(n));
     // A relative link is relative to the folder that holds the link.
-    target = dest.starts_with('/') ? dest : PathDir(target) + "/" + dest;
+    target = dest.starts_with('/') ? dest : folderOf(target) + "/" + dest;
   }
   return Fail(SysError("open", path, ELOOP));
 }
@@ -102,7 +110,7 @@ Status WriteFileAtomically(const std::string& path, mode_t newMode,
   if (replacing && access(target.c_str(), W_OK) != 0) return Fail(SysError("open", path, errno));
   const mode_t mode = replacing ? (existing.st_mode & 07777) : (newMode & ~currentUmask());
 
-  const std::string dir = PathDir(target);
+  const std::string dir = folderOf(target);
   std::string tmp = dir + "/." + PathBase(target) + ".tmp-XXXXXX";
   const int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return Fail(SysError("open", path, errno));
