@@ -14,6 +14,7 @@
 #include <string>
 
 #include "canvas/canvas.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -174,12 +175,4 @@ BENCHMARK(BM_BuildScene)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ws::bench::RunQtBenchmarks(argc, argv); }

@@ -19,6 +19,7 @@
 #include "canvas/view.h"
 #include "doc/document.h"
 #include "large_diagram.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -159,12 +160,4 @@ BENCHMARK(BM_DenseDrag)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAg
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ws::bench::RunQtBenchmarks(argc, argv); }

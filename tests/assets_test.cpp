@@ -22,7 +22,21 @@ void be32(std::string& b, uint32_t v) {
 // (its application icon, its templates) are there in the real program. The bytes are Qt's
 // binary resource format, version 1: a header, a tree of a root folder and one file, the name
 // with its hash, and the data.
-void registerTopLevelResource(const QString& name, const std::string& bytes) {
+// Registered while alive.
+class TopLevelResource {
+ public:
+  TopLevelResource(const QString& name, const std::string& bytes);
+  ~TopLevelResource() {
+    QResource::unregisterResource(reinterpret_cast<const uchar*>(rcc_.data()));
+  }
+  TopLevelResource(const TopLevelResource&) = delete;
+  TopLevelResource& operator=(const TopLevelResource&) = delete;
+
+ private:
+  std::string rcc_;  // must outlive the registration
+};
+
+TopLevelResource::TopLevelResource(const QString& name, const std::string& bytes) {
   std::string names;
   be16(names, static_cast<uint16_t>(name.size()));
   be32(names, qt_hash(name));
@@ -33,7 +47,7 @@ void registerTopLevelResource(const QString& name, const std::string& bytes) {
   std::string data;
   be32(data, static_cast<uint32_t>(bytes.size()));
   data += bytes;
-  static std::string rcc;  // must outlive the registration
+  std::string& rcc = rcc_;
   rcc = "qres";
   be32(rcc, 1);
   const uint32_t treeAt = 20;
@@ -41,7 +55,7 @@ void registerTopLevelResource(const QString& name, const std::string& bytes) {
   be32(rcc, treeAt + static_cast<uint32_t>(tree.size()));
   be32(rcc, treeAt + static_cast<uint32_t>(tree.size() + data.size()));
   rcc += tree + data + names;
-  ASSERT_TRUE(QResource::registerResource(reinterpret_cast<const uchar*>(rcc.data())));
+  EXPECT_TRUE(QResource::registerResource(reinterpret_cast<const uchar*>(rcc.data())));
 }
 
 TEST(ReadIcon, AcceptsBareAndFullPaths) {
@@ -58,7 +72,7 @@ TEST(ReadIcon, AcceptsBareAndFullPaths) {
 }
 
 TEST(ReadIcon, FailsOnEmptyAndUnknownPaths) {
-  registerTopLevelResource("icon.png", "not an icon of the set");
+  const TopLevelResource outside("icon.png", "not an icon of the set");
   ASSERT_TRUE(QFile::exists(":/icon.png"));
   const std::pair<const char*, const char*> cases[] = {
       {"", "assets: empty icon path"},

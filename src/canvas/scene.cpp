@@ -12,6 +12,7 @@ namespace ws::canvas {
 namespace {
 
 const QColor kFallbackLinkColor(50, 120, 200);
+constexpr int kIndexDepth = 8;
 
 template <class Map>
 typename Map::mapped_type findOr(const Map& map, const std::string& key) {
@@ -43,6 +44,10 @@ void GraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
 Scene::Scene(std::shared_ptr<ws::Diagram> diagram)
     : QScene(std::make_unique<GraphicsScene>()), Diagram(std::move(diagram)) {
   QScene->setSceneRect(kSceneRect);
+  // The toolkit deepens its spatial index with the number of items; on a large diagram every long
+  // link then sits in thousands of its cells, and the index alone grows to tens of megabytes.
+  // A thousand cells keep lookups short at a fraction of that.
+  QScene->setBspTreeDepth(kIndexDepth);
   QScene->OnMouseReleased = [this] {
     if (!stackDragPending_) return;
     stackDragPending_ = false;
@@ -113,10 +118,13 @@ std::shared_ptr<DeviceItem> Scene::AddDevice(const ws::Device& device) {
     RefreshLinksOf(owner);
   };
   Devices[device.ID] = item;
-  QScene->addItem(item->Rect);
+  // Placed, hidden and coloured before it enters the scene: every change to an item in a scene
+  // is recorded for the next repaint, which for tens of thousands of hidden ports costs more
+  // memory than the ports themselves.
   item->UpdatePortLayout();
   item->UpdatePortVisibility();
   if (palette) applyPaletteToDevice(item.get(), &*palette);
+  QScene->addItem(item->Rect);
   return item;
 }
 
