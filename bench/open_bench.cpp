@@ -158,6 +158,45 @@ void BM_DenseDrag(benchmark::State& state) {
 }
 BENCHMARK(BM_DenseDrag)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// One port channel between two switches carrying 2,000 logical links and 2,000 member links:
+// every member belongs to every logical link.
+void BM_ChannelStorm(benchmark::State& state) {
+  auto d = ws::NewDiagram("storm");
+  auto& devices = ws::Ensure(d->Devices);
+  for (const char* id : {"a", "b"}) {
+    auto device = std::make_shared<ws::Device>();
+    device->ID = id;
+    auto& ports = ws::Ensure(device->Ports);
+    auto member = ws::bench::MakePort("m", "Gi1", "right", 1);
+    auto channel = ws::bench::MakePort("pc", "Po1", "right", 2);
+    channel->Kind = "lag";
+    channel->ChannelMembers = {"m"};
+    ports["m"] = member;
+    ports["pc"] = channel;
+    devices[id] = device;
+  }
+  auto& links = ws::Ensure(d->Links);
+  for (int i = 0; i < 2000; ++i) {
+    for (const bool logical : {false, true}) {
+      auto link = std::make_shared<ws::Link>();
+      link->ID = ws::bench::Numbered(logical ? "c" : "m", 10000 + i);
+      link->PortA = {"a", logical ? "pc" : "m"};
+      link->PortB = {"b", logical ? "pc" : "m"};
+      link->Kind = logical ? "logical" : "copper";
+      links[link->ID] = link;
+    }
+  }
+  for (auto _ : state) {
+    auto canvas = ws::canvas::New(d);
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    canvas.reset();
+    state.ResumeTiming();
+  }
+  setPeak(state);
+}
+BENCHMARK(BM_ChannelStorm)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) { return ws::bench::RunQtBenchmarks(argc, argv); }

@@ -426,6 +426,58 @@ TEST_F(CanvasTest, ChannelMembersGroupApartFromTheLinksShownBetweenTheSameDevice
             routeCurve(anchor("d1", "p2"), "right", anchor("d2", "q2"), "left", pair[1]).path());
 }
 
+// Anchors so far out that their distance overflows: the links are left undrawn, and nothing
+// divides by a number that is not one (the toolkit asserts on that in debug builds).
+TEST_F(CanvasTest, LinksBetweenAnchorsAtTheEndsOfTheNumbersAreNotDrawn) {
+  Put(*diagram, MakeDevice("far-left", -1e308, 0, {{"p1", "Gi1", "right"}}));
+  Put(*diagram, MakeDevice("far-right", 1e308, 0, {{"q1", "Gi1", "left"}}));
+  Put(*diagram, MakeLink("la", "far-left", "p1", "far-right", "q1", "copper", "a"));
+  Put(*diagram, MakeLink("lb", "far-right", "q1", "far-left", "p1", "copper", "b"));
+  Scene& s = Build();
+  for (const char* id : {"la", "lb"}) {
+    EXPECT_TRUE(s.Links.at(id)->Path->path().isEmpty()) << id;
+    EXPECT_FALSE(s.Links.at(id)->Label->isVisible()) << id;
+  }
+  // Brought back within reach, a link is drawn again.
+  s.Devices.at("far-right")->Rect->setPos(300, 0);
+  s.Devices.at("far-left")->Rect->setPos(0, 0);
+  s.RefreshLinks();
+  EXPECT_FALSE(s.Links.at("la")->Path->path().isEmpty());
+  EXPECT_TRUE(s.Links.at("la")->Label->isVisible());
+}
+
+// Channels sharing their members: each member's visibility follows how many of its hovered
+// channels there are, through hovering, removal and adding again.
+TEST_F(CanvasTest, MembersSharedByChannelsFollowEveryHoverAndRemoval) {
+  Put(*diagram,
+      MakeDevice("d1", 0, 0, {{"p1", "Gi1", "right", 1}, {"pc", "Po1", "right", 2, {"p1"}}}));
+  Put(*diagram,
+      MakeDevice("d2", 300, 0, {{"q1", "Gi1", "left", 1}, {"qc", "Po1", "left", 2, {"q1"}}}));
+  diagram->Devices->at("d1")->Ports->at("pc")->Kind = "lag";
+  diagram->Devices->at("d2")->Ports->at("qc")->Kind = "lag";
+  Put(*diagram, MakeLink("m", "d1", "p1", "d2", "q1"));
+  for (const char* id : {"c1", "c2", "c3"})
+    Put(*diagram, MakeLink(id, "d1", "pc", "d2", "qc", "logical"));
+  Scene& s = Build();
+  const auto shown = [&] { return s.Links.at("m")->Path->isVisible(); };
+  EXPECT_FALSE(shown());
+  s.SetLogicalLinkHover("c1", true);
+  s.SetLogicalLinkHover("c2", true);
+  EXPECT_TRUE(shown());
+  s.SetLogicalLinkHover("c1", false);
+  EXPECT_TRUE(shown()) << "c2 is still hovered";
+  s.RemoveLink("c2");
+  EXPECT_FALSE(shown()) << "the hovered channel went";
+  const std::shared_ptr<Link> c2 = diagram->Links->at("c2");
+  s.AddLink(c2);
+  EXPECT_FALSE(shown()) << "added again, not hovered";
+  s.SetLogicalLinkHover("c3", true);
+  EXPECT_TRUE(shown());
+  s.RemoveLink("m");
+  s.AddLink(diagram->Links->at("m"));
+  EXPECT_TRUE(shown()) << "a member drawn again under a hovered channel";
+}
+
 TEST_F(CanvasTest, LinkWhoseRecordIsGoneIsRoutedAlone) {
   TwoDevicesFacing();
   Put(*diagram, MakeLink("la", "d1", "p1", "d2", "q1"));

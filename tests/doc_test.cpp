@@ -172,12 +172,13 @@ TEST(Load, FolderRulesAfterCleaningEntryNames) {
                       {"assets/deep/c.png", "3"},
                       {"other/d.png", "4"},
                       {"templates/a.png", "5"},
-                      {"assets/a.png", "6"}});
+                      {"assets/a.png", "6"},
+                      {"diagram.json", "{}"}});
   auto doc = Load(path);
   ASSERT_TRUE(doc) << doc.error().text();
   EXPECT_EQ((*doc)->Assets, (std::map<std::string, std::string>{{"a.png", "6"}, {"b.png", "2"}}));
   EXPECT_EQ((*doc)->Templates.at("a.png"), "5");
-  // Without "diagram.json" the collections stay absent, and adding to them is still safe.
+  // An empty diagram leaves the collections absent, and adding to them is still safe.
   Diagram& d = *(*doc)->Diagram;
   EXPECT_FALSE(d.Devices);
   Ensure(d.Devices)["x"] = std::make_shared<Device>();
@@ -207,6 +208,24 @@ TEST(Load, ErrorTable) {
        {{"manifest.json", R"({"format_version":"1"})"}},
        "json: cannot unmarshal string",
        true},
+      {"manifest without a diagram",
+       {{"manifest.json", kManifestV1}},
+       "doc: missing diagram",
+       false},
+      {"null diagram",
+       {{"manifest.json", kManifestV1}, {"diagram.json", "null"}},
+       "doc: missing diagram",
+       false},
+      {"two diagrams",
+       {{"manifest.json", kManifestV1},
+        {"diagram.json", R"({"devices":{"a":{"id":"a"}}})"},
+        {"diagram.json", R"({"devices":{"b":{"id":"b"}}})"}},
+       "doc: duplicate entry diagram.json",
+       false},
+      {"two manifests",
+       {{"manifest.json", kManifestV1}, {"diagram.json", "{}"}, {"manifest.json", kManifestV1}},
+       "doc: duplicate entry manifest.json",
+       false},
       {"two devices claim one id",
        {{"manifest.json", kManifestV1},
         {"diagram.json", R"({"devices":{"k1":{"id":"d1"},"k2":{"id":"d1"}}})"}},
@@ -266,7 +285,8 @@ TEST(Load, SizeClaimsAndCaps) {
                                {"other/2", "b"},
                                {"other/3", "c"},
                                {"other/4", "d"},
-                               {"other/5", "e"}};
+                               {"other/5", "e"},
+                               {"diagram.json", "{}"}};
   const uint32_t k220MiB = 220u << 20;
   const std::vector<Patch> claim220MiBEach = {{1, kSize, k220MiB},
                                               {2, kSize, k220MiB},

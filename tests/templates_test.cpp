@@ -389,7 +389,7 @@ TEST(TemplateFiles, ImportForms) {
     std::string errorPrefix;
   };
   const Case cases[] = {
-      {"array", "[" + one + R"(,{"id":"two"}])", {"one", "two"}, ""},
+      {"array", "[" + one + R"(,{"id":"two","model":"T"}])", {"one", "two"}, ""},
       {"single", one, {"one"}, ""},
       {"null", "null", {}, ""},
       {"number", "5", {}, "invalid template json: json: cannot unmarshal number 5"},
@@ -400,7 +400,17 @@ TEST(TemplateFiles, ImportForms) {
       {"bad element",
        "[" + one + R"(,{"id":7}])",
        {},
-       "invalid template json: json: cannot unmarshal array"},
+       "invalid template json: element 2: json: cannot unmarshal number"},
+      // A manifest or a diagram picked by mistake must not become a blank template.
+      {"manifest",
+       R"({"format_version":1,"app_version":"0.1.0"})",
+       {},
+       "invalid template json: not a template: it has no vendor, model or ports"},
+      {"element without template fields",
+       "[" + one + R"(,{"id":"x","vendor":null,"Title":"T"}])",
+       {},
+       "invalid template json: element 2: not a template"},
+      {"key case ignored", R"({"id":"c","MODEL":"M"})", {"c"}, ""},
       {"malformed", "[{", {}, "invalid template json: json: "},
       {"white space after the value", one + " \n\t\r\n", {"one"}, ""},
   };
@@ -439,9 +449,9 @@ TEST(TemplateFiles, ImportStoresAWholeFileOrNothing) {
       {a + a, "invalid template json: json: text after the value at offset 35"},
       {"null 0", "invalid template json: json: text after the value at offset 5"},
       {"[" + a + R"(,{"vendor":"V"}])", "templates: template without id"},
-      {"[" + a + R"(,{"id":" \t "}])", "templates: template without id"},
+      {"[" + a + R"(,{"id":" \t ","model":"M"}])", "templates: template without id"},
       {"[" + a + ",null]", "templates: nil template"},
-      {"[" + a + R"(,{"id":"refused"}])", "templates: upsert: refused"},
+      {"[" + a + R"(,{"id":"refused","model":"R"}])", "templates: upsert: refused"},
   };
   for (const auto& [text, want] : cases) {
     const std::string path = dir.file("in.json");
@@ -462,11 +472,11 @@ TEST(TemplateFiles, FolderWalkOrderAndSkips) {
   const std::string root = dir.file("in");
   std::filesystem::create_directories(root + "/sub");
   std::filesystem::create_directories(dir.file("elsewhere"));
-  WriteFile(root + "/b.JSON", R"({"id":"b"})");
-  WriteFile(root + "/a.json", R"({"id":"a"})");
-  WriteFile(root + "/sub/c.json", R"({"id":"c"})");
+  WriteFile(root + "/b.JSON", R"({"id":"b","model":"M"})");
+  WriteFile(root + "/a.json", R"({"id":"a","model":"M"})");
+  WriteFile(root + "/sub/c.json", R"({"id":"c","model":"M"})");
   WriteFile(root + "/notes.txt", "not a template");
-  WriteFile(dir.file("elsewhere/d.json"), R"({"id":"d"})");
+  WriteFile(dir.file("elsewhere/d.json"), R"({"id":"d","model":"M"})");
   std::filesystem::create_directory_symlink(dir.file("elsewhere"), root + "/link");
   RecordingStore store;
   ASSERT_TRUE(ImportTemplatesFromDir(store, root));

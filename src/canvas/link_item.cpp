@@ -91,9 +91,15 @@ void LinkItem::UpdatePath(const labelSlot& slot, LayoutGrid* grid) {
   const QPointF p = anchorPoint(from.EllipseItem()->scenePos());
   const QPointF q = anchorPoint(to.EllipseItem()->scenePos());
   const LinkCurve curve = routeCurve(p, from.SideValue(), q, to.SideValue(), slot);
-  Path->setPath(curve.path());
   routedSlot = slot;
   claimedLabel.reset();
+  // Such a link has no place that could be drawn; it stays in the diagram, undrawn.
+  if (!isFinite(curve)) {
+    Path->setPath(QPainterPath());
+    if (Label) Label->setVisible(false);
+    return;
+  }
+  Path->setPath(curve.path());
   if (!Label) return;
 
   const QSizeF size = Label->boundingRect().size();

@@ -36,7 +36,7 @@ QPointF overshootAlongChord(const LinkCurve& curve, double t) {
   if (t > 0.8) overshoot = (t - 0.8) * 30;
   const QPointF chord = curve.End - curve.Start;
   const double m = length(chord);
-  if (overshoot == 0 || m == 0) return {};
+  if (overshoot == 0 || !(m > 0) || !std::isfinite(m)) return {};
   return chord / m * overshoot;
 }
 
@@ -125,12 +125,18 @@ void releaseOccupied(const QRectF& rect, LayoutGrid* grid) {
       grid->erase(column, row);
 }
 
+bool isFinite(const LinkCurve& curve) {
+  for (const QPointF p : {curve.Start, curve.Control1, curve.Control2, curve.End})
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return false;
+  return std::isfinite(length(curve.End - curve.Start));
+}
+
 QPointF anchorPoint(QPointF ellipseScenePos) { return ellipseScenePos + QPointF(4, 4); }
 
 QPointF sidewaysNormal(QPointF p, QPointF q) {
   const QPointF d = q - p;
   const double l = length(d);
-  if (l == 0) return {0, 0};
+  if (!(l > 0) || !std::isfinite(l)) return {0, 0};
   return {-d.y() / l, d.x() / l};
 }
 
@@ -272,7 +278,7 @@ QPointF labelNormal(QPointF start, QPointF end) {
   const QPointF up(0, -1);
   const QPointF chord = end - start;
   const double m = length(chord);
-  if (m == 0) return up;
+  if (!(m > 0) || !std::isfinite(m)) return up;
   QPointF normal(-chord.y() / m, chord.x() / m);
   // Which way the link was drawn must not decide whether its label hangs below it.
   if (chord.x() / m > 0) normal = -normal;

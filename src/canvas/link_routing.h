@@ -114,6 +114,10 @@ struct LinkCurve {
   QPointF pointAt(double t) const;
 };
 
+// False when any point of the curve, or the distance between its ends, is not a finite number:
+// anchors far beyond any screen (a damaged or hand-made file) overflow on the way.
+bool isFinite(const LinkCurve& curve);
+
 // The curve between anchors p (on sideA) and q (on sideB), pushed sideways by the slot.
 LinkCurve routeCurve(QPointF p, std::string_view sideA, QPointF q, std::string_view sideB,
                      const labelSlot& slot);

@@ -65,8 +65,10 @@ void Scene::registerLogicalLink(const ws::Link& logicalLink) {
   std::vector<std::string> members = logicalMemberLinks(logicalLink);
   if (members.empty()) return;
   logicalMembers[logicalLink.ID] = members;
+  const auto hover = logicalHover.find(logicalLink.ID);
+  const bool hovered = hover != logicalHover.end() && hover->second;
   for (const std::string& member : members) {
-    memberToLogical[member].insert(logicalLink.ID);
+    if (memberToLogical[member].insert(logicalLink.ID).second && hovered) countHover(member, 1);
     updateMemberLinkVisibility(member);
   }
 }
@@ -77,13 +79,16 @@ void Scene::unregisterLogicalLink(const ws::Link& logicalLink) {
 
 void Scene::unregisterLogicalLinkID(const std::string& logicalLinkID) {
   const auto found = logicalMembers.find(logicalLinkID);
+  const auto hover = logicalHover.find(logicalLinkID);
+  const bool wasHovered = hover != logicalHover.end() && hover->second;
   if (found != logicalMembers.end()) {
     for (const std::string& member : found->second) {
       const auto owners = memberToLogical.find(member);
-      if (owners != memberToLogical.end()) {
-        owners->second.erase(logicalLinkID);
-        if (owners->second.empty()) memberToLogical.erase(owners);
+      if (owners != memberToLogical.end() && owners->second.erase(logicalLinkID) != 0 &&
+          wasHovered) {
+        countHover(member, -1);
       }
+      if (owners != memberToLogical.end() && owners->second.empty()) memberToLogical.erase(owners);
       updateMemberLinkVisibility(member);
     }
   }
@@ -97,11 +102,8 @@ void Scene::updateMemberLinkVisibility(const std::string& linkID) {
   const auto owners = memberToLogical.find(linkID);
   bool visible = true;
   if (owners != memberToLogical.end() && !owners->second.empty()) {
-    visible = std::any_of(owners->second.begin(), owners->second.end(),
-                          [this](const std::string& logical) {
-                            const auto hover = logicalHover.find(logical);
-                            return hover != logicalHover.end() && hover->second;
-                          });
+    const auto hovered = hoveredOwners.find(linkID);
+    visible = hovered != hoveredOwners.end() && hovered->second > 0;
   }
   item->second->Path->setVisible(visible);
 }
@@ -113,7 +115,16 @@ void Scene::SetLogicalLinkHover(const std::string& logicalLinkID, bool hovered) 
   const bool was = recorded != logicalHover.end() && recorded->second;
   if (was == hovered) return;
   logicalHover[logicalLinkID] = hovered;
-  for (const std::string& member : members->second) updateMemberLinkVisibility(member);
+  for (const std::string& member : members->second) {
+    countHover(member, hovered ? 1 : -1);
+    updateMemberLinkVisibility(member);
+  }
+}
+
+void Scene::countHover(const std::string& memberLinkID, int change) {
+  int& count = hoveredOwners[memberLinkID];
+  count += change;
+  if (count <= 0) hoveredOwners.erase(memberLinkID);
 }
 
 }  // namespace ws::canvas

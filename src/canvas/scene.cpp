@@ -74,6 +74,7 @@ void Scene::clearIndexes() {
   logicalMembers.clear();
   memberToLogical.clear();
   logicalHover.clear();
+  hoveredOwners.clear();
   layoutGrid.clear();
   linksByOwner_.clear();
 }

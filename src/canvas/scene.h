@@ -59,6 +59,9 @@ class Scene {
   std::map<std::string, std::vector<std::string>> logicalMembers;
   std::map<std::string, std::set<std::string>> memberToLogical;
   std::map<std::string, bool> logicalHover;
+  // For each member link, how many of the logical links that bundle it are hovered: a member's
+  // visibility is then known at once, however many channels share it.
+  std::unordered_map<std::string, int> hoveredOwners;
   std::optional<QPalette> palette;
   LayoutGrid layoutGrid;
   std::function<void()> OnChanged;
@@ -121,6 +124,7 @@ class Scene {
   void addDiagramElements();
   void clearIndexes();
   void unregisterLogicalLinkID(const std::string& logicalLinkID);
+  void countHover(const std::string& memberLinkID, int change);
   void onStackMoved(StackItem& item, ws::Stack& record);
 
   // While set, AddLink leaves all routing to the one refresh that ends the bulk add: each added

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <istream>
 #include <optional>
+#include <set>
 #include <streambuf>
 #include <vector>
 
@@ -98,6 +99,7 @@ bool isRead(const std::string& name) {
 // is refused before anything is inflated.
 Result<std::vector<Wanted>> plan(zip_t* za) {
   std::vector<Wanted> out;
+  std::set<std::string> documentEntries;
   uint64_t total = 0;
   const zip_int64_t count = zip_get_num_entries(za, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -106,6 +108,10 @@ Result<std::vector<Wanted>> plan(zip_t* za) {
     if (!raw) return Fail(zip_strerror(za));
     std::string name = raw;
     if (!isRead(name)) continue;
+    // Two of either would be merged into one diagram without a word, and a save would write
+    // the merge.
+    if ((name == "diagram.json" || name == "manifest.json") && !documentEntries.insert(name).second)
+      return Fail("doc: duplicate entry " + name);
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(za, index, ZIP_FL_ENC_RAW, &st) != 0) return Fail(zip_strerror(za));
@@ -185,6 +191,8 @@ Result<json::Value> parseFirst(std::string_view text) {
 Status decodeDiagram(std::string_view text, Diagram& d) {
   auto v = parseFirst(text);
   if (!v) return Fail(v.error());
+  // A null diagram is a damaged file, not an empty diagram: saving it would write nothing back.
+  if (v->is_null()) return Fail("doc: missing diagram");
   json::Reader r;
   json::ReadDiagram(r, *v, d);
   if (!r.ok()) return Fail(r.error());
@@ -264,11 +272,13 @@ Result<std::shared_ptr<Document>> Load(const std::string& path) {
   auto wanted = plan(za.get());
   if (!wanted) return Fail(wanted.error());
   uint64_t budget = kMaxTotalSize;
+  bool haveDiagram = false;
   for (const Wanted& entry : *wanted) {
     auto bytes = readAll(za.get(), entry, budget);
     if (!bytes) return Fail(bytes.error());
     if (entry.name == "diagram.json") {
       if (auto s = decodeDiagram(*bytes, *diagram); !s) return Fail(s.error());
+      haveDiagram = true;
     } else if (entry.name == "manifest.json") {
       if (auto s = DecodeManifest(*bytes, manifest); !s) return Fail(s.error());
     } else {
@@ -278,9 +288,10 @@ Result<std::shared_ptr<Document>> Load(const std::string& path) {
   }
 
   if (manifest.FormatVersion == 0) return Fail("doc: missing manifest");
-  if (auto s = keyRecordsByID(*diagram); !s) return Fail(s.error());
   auto migrated = Migrate(manifest.FormatVersion, diagram);
   if (!migrated) return Fail(migrated.error());
+  if (!haveDiagram) return Fail("doc: missing diagram");
+  if (auto s = keyRecordsByID(**migrated); !s) return Fail(s.error());
 
   auto doc = std::make_shared<Document>();
   doc->Manifest = manifest;

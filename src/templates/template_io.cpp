@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <optional>
 
@@ -35,24 +36,27 @@ Result<std::string> readFile(const std::string& path) {
   return data;
 }
 
-// An array of templates, where null elements stay empty; nullopt when the value is no array
-// or any element fails to decode.
-std::optional<std::vector<std::optional<Template>>> decodeArray(const json::Value& v) {
-  std::vector<std::optional<Template>> out;
-  if (v.is_null()) return out;
-  if (!v.is_array()) return std::nullopt;
-  for (const json::Value& e : v) {
-    if (e.is_null()) {
-      out.emplace_back();
-      continue;
-    }
-    json::Reader r;
-    Template t;
-    ReadTemplate(r, e, t);
-    if (!r.ok()) return std::nullopt;
-    out.emplace_back(std::move(t));
+// A value is taken for a template only when it names at least one of these: a manifest or a
+// diagram imported by mistake would otherwise become a blank template.
+bool looksLikeTemplate(const json::Value& v) {
+  if (!v.is_object()) return true;  // the reader reports what else it is
+  for (const auto& [key, value] : v.items()) {
+    if (value.is_null()) continue;
+    std::string lower = key;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "vendor" || lower == "model" || lower == "ports") return true;
   }
-  return out;
+  return false;
+}
+
+Result<Template> decodeOne(const json::Value& v) {
+  json::Reader r;
+  Template t;
+  ReadTemplate(r, v, t);
+  if (!r.ok()) return Fail(r.error());
+  if (!looksLikeTemplate(v)) return Fail("not a template: it has no vendor, model or ports");
+  return t;
 }
 
 bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -128,12 +132,29 @@ Result<std::vector<std::optional<Template>>> decodeFile(const std::string& text)
   if (auto s = onlySpaceAfterValue(text); !s) {
     return Fail(Error::Wrap("invalid template json: ", s.error()));
   }
-  if (auto list = decodeArray(*v)) return *list;
-  json::Reader r;
-  Template single;
-  ReadTemplate(r, *v, single);
-  if (!r.ok()) return Fail(Error::Wrap("invalid template json: ", r.error()));
-  return std::vector<std::optional<Template>>{std::move(single)};
+  std::vector<std::optional<Template>> list;
+  if (v->is_null()) return list;
+  if (!v->is_array()) {
+    auto single = decodeOne(*v);
+    if (!single) return Fail(Error::Wrap("invalid template json: ", single.error()));
+    list.emplace_back(std::move(*single));
+    return list;
+  }
+  // Elements are counted from 1, as people count them when they go looking.
+  for (size_t i = 0; i < v->size(); ++i) {
+    const json::Value& element = (*v)[i];
+    if (element.is_null()) {
+      list.emplace_back();  // refused as a nil template when stored
+      continue;
+    }
+    auto t = decodeOne(element);
+    if (!t) {
+      return Fail(
+          Error::Wrap("invalid template json: element " + std::to_string(i + 1) + ": ", t.error()));
+    }
+    list.emplace_back(std::move(*t));
+  }
+  return list;
 }
 
 Status walk(Store& store, const std::string& dir) {
