@@ -1,5 +1,4 @@
 #include "app/app.h"
-#include "ui/main_window.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,10 +7,15 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QProcess>
+#include <QRegularExpression>
 #include <filesystem>
 
+#include "doc/document.h"
+#include "model/diagram.h"
+#include "model/id.h"
 #include "templates/store.h"
 #include "test_support.h"
+#include "ui/main_window.h"
 
 namespace ws {
 namespace {
@@ -94,6 +98,7 @@ struct Started {
   int exitCode;
   QString stderrText;
   bool finished;
+  QString stdoutText;
 };
 
 Started startProgram(const QProcessEnvironment& env, const QStringList& args = {}) {
@@ -103,7 +108,8 @@ Started startProgram(const QProcessEnvironment& env, const QStringList& args = {
   const bool finished = p.waitForFinished(20000);
   if (!finished) p.kill();
   p.waitForFinished();
-  return {p.exitCode(), QString::fromUtf8(p.readAllStandardError()), finished};
+  return {p.exitCode(), QString::fromUtf8(p.readAllStandardError()), finished,
+          QString::fromUtf8(p.readAllStandardOutput())};
 }
 
 TEST(Program, StartUpFailuresEndWithTheTextOnStandardError) {
@@ -177,12 +183,18 @@ TEST(Run, ShowsTheWindowAndSeedsTheTemplatesOnce) {
   EXPECT_EQ(storedTemplates(db), 48u);
 }
 
-TEST(Program, FirstStartSeedsTheTemplateDatabase) {
-  TempDir tmp;
+// The editor with no display, started for the first time in the home folder `home`.
+QProcessEnvironment headlessFirstStart(const std::string& home) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("HOME", QString::fromStdString(tmp.path()));
+  env.insert("HOME", QString::fromStdString(home));
   env.remove("XDG_CONFIG_HOME");
+  return env;
+}
+
+TEST(Program, FirstStartSeedsTheTemplateDatabase) {
+  TempDir tmp;
+  const QProcessEnvironment env = headlessFirstStart(tmp.path());
   const std::string db = tmp.path() + "/.config/Wirescape/templates.db";
   QProcess p;
   p.setProcessEnvironment(env);
@@ -214,6 +226,160 @@ TEST(Program, CorruptTemplateDatabaseStopsStartUpAndIsKept) {
       QString::fromStdString("templates: open " + db + ": file is not a database")))
       << s.stderrText.toStdString();
   EXPECT_EQ(test::ReadFile(db), std::string(2048, 'z'));
+}
+
+std::vector<const char*> argvOf(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"wirescape"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return argv;
+}
+
+TEST(CommandLine, VersionAndHelpAnswerBeforeAnythingStarts) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> wantStart;  // the start of the answer; none: the editor starts
+  };
+  const Case cases[] = {
+      {{"--version"}, "Wirescape 0.1.0\n"},
+      {{"-platform", "offscreen", "--version"}, "Wirescape 0.1.0\n"},
+      {{"--help"}, "Usage: wirescape [options] [FILE]\n"},
+      {{"net.topox", "-h"}, "Usage: wirescape [options] [FILE]\n"},
+      {{}, std::nullopt},
+      {{"net.topox"}, std::nullopt},
+      {{"-version"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto argv = argvOf(c.args);
+    const auto answer = InformationRequest(int(argv.size()), argv.data());
+    ASSERT_EQ(answer.has_value(), c.wantStart.has_value()) << (c.args.empty() ? "" : c.args[0]);
+    if (answer) {
+      EXPECT_EQ(answer->substr(0, c.wantStart->size()), *c.wantStart);
+    }
+  }
+}
+
+TEST(CommandLine, TakesOneDocumentMadeAbsoluteAndNamesWhatItIgnores) {
+  const std::string cwd = std::filesystem::current_path().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> document, notice;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, std::nullopt},
+      {{"/srv/maps/lab.topox"}, "/srv/maps/lab.topox", std::nullopt},
+      {{"/srv/./maps//lab.topox"}, "/srv/maps/lab.topox", std::nullopt},
+      {{"lab.topox"}, cwd + "/lab.topox", std::nullopt},
+      {{"/a.topox", "/b.topox", "c"}, "/a.topox", "wirescape: opens one file; ignored: /b.topox c"},
+  };
+  for (const Case& c : cases) {
+    const auto argv = argvOf(c.args);
+    const CommandLine line = ParseCommandLine(int(argv.size()), argv.data());
+    EXPECT_EQ(line.Document, c.document);
+    EXPECT_EQ(line.Notice, c.notice);
+  }
+}
+
+// Restores the working folder a test moved into.
+class CwdGuard {
+ public:
+  explicit CwdGuard(const std::string& dir) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~CwdGuard() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+TEST(Run, OpensTheDocumentNamedOnTheCommandLineOrWarnsAndStaysUntitled) {
+  EnvGuard guard;
+  TempDir tmp;
+  setenv("HOME", tmp.path().c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  CwdGuard cwd(tmp.path());
+  int argc = 1;
+  char name[] = "app_test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  ASSERT_TRUE(Save(tmp.file("lab.topox"), NewDocument(NewDiagram(NewID()), kAppVersion).get()));
+  WriteFile(tmp.file("broken.topox"), "not an archive");
+
+  struct Case {
+    std::vector<std::string> args;
+    QString title;
+    std::string path;  // the window's document path afterwards
+    bool warned;       // an "Open Failed" warning naming the file was shown
+  };
+  const Case cases[] = {
+      {{"lab.topox"}, "Wirescape - lab.topox", tmp.file("lab.topox"), false},
+      {{tmp.file("lab.topox"), "extra.topox"},
+       "Wirescape - lab.topox",
+       tmp.file("lab.topox"),
+       false},
+      {{"missing.topox"}, "Wirescape - Untitled", "", true},
+      {{"broken.topox"}, "Wirescape - Untitled", "", true},
+      {{}, "Wirescape - Untitled", "", false},
+  };
+  for (const Case& c : cases) {
+    auto window = ws::Run();
+    ASSERT_TRUE(window) << window.error().text();
+    std::vector<std::pair<QString, QString>> warnings;
+    (*window)->prompts.Warning = [&](QWidget*, const QString& title, const QString& text) {
+      warnings.emplace_back(title, text);
+    };
+    const auto args = argvOf(c.args);
+    const Status opened =
+        OpenFromCommandLine(**window, ParseCommandLine(int(args.size()), args.data()));
+    const std::string arg = c.args.empty() ? "" : c.args[0];
+    EXPECT_EQ(opened.has_value(), !c.warned) << arg;
+    EXPECT_EQ((*window)->Window->windowTitle(), c.title) << arg;
+    EXPECT_EQ((*window)->CurrentPath, c.path) << arg;
+    ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u) << arg;
+    if (c.warned) {
+      EXPECT_EQ(warnings[0].first, "Open Failed");
+      EXPECT_EQ(warnings[0].second, QString::fromStdString(opened.error().text()));
+    }
+  }
+}
+
+TEST(Program, VersionAndHelpNeedNoDisplayNorHome) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name :
+       {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "HOME", "XDG_CONFIG_HOME"}) {
+    env.remove(name);
+  }
+  Started s = startProgram(env, {"--version"});
+  ASSERT_TRUE(s.finished);
+  EXPECT_EQ(s.exitCode, 0) << s.stderrText.toStdString();
+  EXPECT_EQ(s.stdoutText, "Wirescape 0.1.0\n");
+
+  s = startProgram(env, {"--help"});
+  ASSERT_TRUE(s.finished);
+  EXPECT_EQ(s.exitCode, 0) << s.stderrText.toStdString();
+  EXPECT_TRUE(s.stdoutText.startsWith("Usage: wirescape [options] [FILE]\n"))
+      << s.stdoutText.toStdString();
+}
+
+TEST(Program, ASecondFileIsIgnoredWithOneLineOnStandardError) {
+  TempDir tmp;
+  const QProcessEnvironment env = headlessFirstStart(tmp.path());
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(WS_BINARY,
+          {"-platform", "offscreen", QString::fromStdString(tmp.file("a.topox")), "b.topox"});
+  ASSERT_TRUE(p.waitForStarted());
+  // Qt may add its own notes on standard error; the program's lines start with its name.
+  QString err;
+  QStringList ours;
+  for (int i = 0; i < 300 && ours.isEmpty(); ++i) {
+    p.waitForFinished(100);  // the editor keeps running; this only paces the polling
+    err += QString::fromUtf8(p.readAllStandardError());
+    ours = err.split('\n').filter(QRegularExpression("^wirescape: "));
+  }
+  EXPECT_EQ(p.state(), QProcess::Running) << err.toStdString();
+  p.kill();
+  p.waitForFinished();
+  EXPECT_EQ(ours, QStringList{"wirescape: opens one file; ignored: b.topox"}) << err.toStdString();
 }
 
 }  // namespace

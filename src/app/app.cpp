@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "model/fs.h"
 #include "model/path.h"
@@ -25,6 +27,44 @@ Result<std::unique_ptr<ui::MainWindow>> Run() {
   if (!store) return Fail(store.error());
   if (auto s = (*store)->EnsureDefaults(); !s) return Fail(s.error());
   return ui::NewMainWindow(*store, kAppVersion);
+}
+
+std::optional<std::string> InformationRequest(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--version") return std::string(kAppName) + " " + kAppVersion + "\n";
+    if (arg == "--help" || arg == "-h") {
+      return "Usage: wirescape [options] [FILE]\n"
+             "Edits network topology diagrams; opens FILE (a .topox document) when given.\n"
+             "\n"
+             "Options:\n"
+             "  -h, --help   show this help and exit\n"
+             "  --version    show the version and exit\n"
+             "Qt's own options, such as -platform or -style, are passed on to Qt.\n";
+    }
+  }
+  return std::nullopt;
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  if (argc < 2) return line;
+  // The path is taken as given, only made absolute: the file manager hands over local paths,
+  // and a link should keep its own name in the title and the recent-files list.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(argv[1], ec);
+  line.Document = ec ? std::string(argv[1]) : absolute.lexically_normal().string();
+  if (argc > 2) {
+    std::string ignored;
+    for (int i = 2; i < argc; ++i) ignored += std::string(i > 2 ? " " : "") + argv[i];
+    line.Notice = "wirescape: opens one file; ignored: " + ignored;
+  }
+  return line;
+}
+
+Status OpenFromCommandLine(ui::MainWindow& window, const CommandLine& line) {
+  if (!line.Document) return {};
+  return window.openDocumentPath(*line.Document);
 }
 
 }  // namespace ws

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/error.h"
@@ -21,5 +22,20 @@ Result<std::string> PrepareConfigDir();
 // Prepares the per-user state and creates and shows the main window, which keeps the template
 // store open. The caller keeps the window until the event loop ends. Needs a QApplication.
 Result<std::unique_ptr<ui::MainWindow>> Run();
+
+// The answer to "--version" or "--help" anywhere in argv, printed before any QApplication exists
+// so that both work without a display; none when the editor should start.
+std::optional<std::string> InformationRequest(int argc, const char* const* argv);
+
+// What is left of argv once QApplication has taken its own options (-platform, -style, ...).
+struct CommandLine {
+  std::optional<std::string> Document;  // absolute, so the recent-files list and saves keep it
+  std::optional<std::string> Notice;    // one line for standard error about ignored arguments
+};
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// Opens the document named on the command line as the Open command would, with its "Open Failed"
+// warning; without a document the window keeps its new diagram.
+Status OpenFromCommandLine(ui::MainWindow& window, const CommandLine& line);
 
 }  // namespace ws
