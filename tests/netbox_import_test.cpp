@@ -303,6 +303,44 @@ TEST_F(NetBoxImport, CancelKeepsWhatWasStored) {
   EXPECT_EQ(DeviceTypeImportSummary(result).substr(0, 35), "Imported 2 device types (cancelled)");
 }
 
+// Keeps templates in memory and refuses every list that holds the template `refused`.
+class RefusingStore : public Store {
+ public:
+  Status Close() override { return {}; }
+  Status EnsureDefaults() override { return {}; }
+  Result<Template> Get(const std::string& id) override {
+    if (!rows.contains(id)) return Fail("sql: no rows in result set");
+    return rows.at(id);
+  }
+  Result<std::vector<Template>> List() override { return std::vector<Template>{}; }
+  Result<std::vector<Template>> Search(const std::string&) override { return List(); }
+  Status Upsert(const Template* t) override { return UpsertAll({t}); }
+  Status UpsertAll(const std::vector<const Template*>& list) override {
+    for (const Template* t : list) {
+      if (t->ID == refused) return Fail("templates: upsert: disk I/O error");
+    }
+    for (const Template* t : list) rows[t->ID] = *t;
+    return {};
+  }
+
+  std::string refused;
+  std::map<std::string, Template> rows;
+};
+
+TEST_F(NetBoxImport, AFileTheStoreRefusesIsSkippedAlone) {
+  auto files = ListDeviceTypeFiles(dir.file("lib"));
+  ASSERT_TRUE(files);
+  RefusingStore refusing;
+  refusing.refused = "mikrotik-rb5009ug-s-in";
+  const DeviceTypeImport result = ImportDeviceTypeFiles(refusing, *files);
+  EXPECT_EQ(result.Imported, 2);
+  ASSERT_EQ(result.Skipped.size(), 5u);
+  EXPECT_EQ(result.Skipped[3], "MikroTik/rb5009.YAML: templates: upsert: disk I/O error");
+  EXPECT_EQ(refusing.rows.size(), 2u);
+  EXPECT_TRUE(refusing.rows.contains("cisco-c9300l-48p-4g"));
+  EXPECT_TRUE(refusing.rows.contains("ubiquiti-u6-pro"));
+}
+
 TEST_F(NetBoxImport, MissingFolderAndFileFail) {
   EXPECT_FALSE(ListDeviceTypeFiles(dir.file("nowhere")));
   EXPECT_FALSE(ListDeviceTypeFiles(dir.file("lib/Ubiquiti.yaml")));

@@ -17,6 +17,8 @@
 namespace ws::templates {
 namespace {
 
+constexpr size_t kFilesPerTransaction = 250;
+
 std::string lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
@@ -351,6 +353,12 @@ Result<Template> mapDeviceType(const YAML::Node& doc) {
   return t;
 }
 
+Result<Template> readDeviceType(const std::string& path) {
+  auto text = readCapped(path);
+  if (!text) return Fail(text.error());
+  return DeviceTypeTemplate(*text);
+}
+
 Status walk(const std::string& dir, const std::string& prefix, std::vector<DeviceTypeFile>& out) {
   DIR* d = opendir(dir.c_str());
   if (!d) return Fail(SysError("open", dir, errno));
@@ -417,9 +425,7 @@ Result<Template> DeviceTypeTemplate(std::string_view yaml) {
 }
 
 Status ImportDeviceTypeFile(Store& store, const std::string& path) {
-  auto text = readCapped(path);
-  if (!text) return Fail(text.error());
-  auto t = DeviceTypeTemplate(*text);
+  auto t = readDeviceType(path);
   if (!t) return Fail(t.error());
   return store.UpsertAll({&*t});
 }
@@ -436,17 +442,42 @@ Result<std::vector<DeviceTypeFile>> ListDeviceTypeFiles(const std::string& dir) 
 DeviceTypeImport ImportDeviceTypeFiles(Store& store, const std::vector<DeviceTypeFile>& files,
                                        const std::function<bool(size_t)>& proceed) {
   DeviceTypeImport result;
+  std::vector<std::pair<size_t, std::string>> skipped;  // by file index, to list in file order
+  std::vector<std::pair<size_t, Template>> batch;
+  // A commit waits for the disk, which would cost more than parsing: parsed files are stored
+  // many to a transaction. Should that fail, each file is stored alone, so that a file still
+  // goes in whole or not at all and only the failing one is skipped.
+  auto flush = [&] {
+    std::vector<const Template*> list;
+    for (const auto& [index, t] : batch) list.push_back(&t);
+    if (!list.empty() && store.UpsertAll(list)) {
+      result.Imported += static_cast<int>(list.size());
+    } else {
+      for (const auto& [index, t] : batch) {
+        if (auto s = store.UpsertAll({&t}); s) {
+          ++result.Imported;
+        } else {
+          skipped.emplace_back(index, files[index].Name + ": " + s.error().text());
+        }
+      }
+    }
+    batch.clear();
+  };
   for (size_t i = 0; i < files.size(); ++i) {
     if (proceed && !proceed(i)) {
       result.Cancelled = true;
       break;
     }
-    if (auto s = ImportDeviceTypeFile(store, files[i].Path); s) {
-      ++result.Imported;
+    if (auto t = readDeviceType(files[i].Path); t) {
+      batch.emplace_back(i, std::move(*t));
     } else {
-      result.Skipped.push_back(files[i].Name + ": " + s.error().text());
+      skipped.emplace_back(i, files[i].Name + ": " + t.error().text());
     }
+    if (batch.size() >= kFilesPerTransaction) flush();
   }
+  flush();
+  std::sort(skipped.begin(), skipped.end());
+  for (auto& [index, text] : skipped) result.Skipped.push_back(std::move(text));
   return result;
 }
 
