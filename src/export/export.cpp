@@ -40,12 +40,8 @@ PaperColors::~PaperColors() {
   }
 }
 
-namespace {
-
-// Writes through a temporary file beside the target that replaces it only once complete: a full
-// disk leaves the earlier file as it was and no half-written one behind. The bytes are made in
-// memory first, since the encoders do not all report a failed write.
-bool writeReplacing(const std::string& path, const QByteArray& bytes) {
+// The bytes are made in memory first, since the encoders do not all report a failed write.
+bool WriteReplacing(const std::string& path, const QByteArray& bytes) {
   QSaveFile file(QString::fromStdString(path));
   // Unbuffered, so that a short write shows here: a buffered one fails only while committing,
   // and the commit does not report it.
@@ -56,8 +52,6 @@ bool writeReplacing(const std::string& path, const QByteArray& bytes) {
   }
   return file.commit();
 }
-
-}  // namespace
 
 Status ExportPNG(QGraphicsScene* scene, const std::string& path) {
   if (!scene) return Fail("export: nil scene");
@@ -77,7 +71,7 @@ Status ExportPNG(QGraphicsScene* scene, const std::string& path) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format.constData()) ||
-      !writeReplacing(path, bytes))
+      !WriteReplacing(path, bytes))
     return Fail("export: failed to save png");
   return {};
 }
@@ -95,7 +89,7 @@ Status ExportPDF(QGraphicsScene* scene, const std::string& path) {
     scene->render(&painter);
     if (!painter.end()) return Fail("export: failed to save pdf");
   }
-  const bool saved = writeReplacing(path, bytes);
+  const bool saved = WriteReplacing(path, bytes);
   // A write that failed on the way (a full disk) counts as much as a path that cannot be
   // created: either way there is no PDF.
   if (!saved) return Fail("export: failed to save pdf");

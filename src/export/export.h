@@ -3,6 +3,7 @@
 // Writes the whole scene rectangle of a scene into a PNG (or other image) file or onto one A4
 // PDF page, whatever part of it a view shows and whatever is selected.
 
+#include <QByteArray>
 #include <QPalette>
 #include <optional>
 #include <string>
@@ -45,5 +46,9 @@ Status ExportPNG(QGraphicsScene* scene, const std::string& path);
 // One A4 portrait page with the scene scaled to fit and placed at the top-left corner. Fails
 // with "export: nil scene" or "export: failed to save pdf".
 Status ExportPDF(QGraphicsScene* scene, const std::string& path);
+
+// Writes through a temporary file beside `path` that replaces it only once all of `bytes` are
+// written: a full disk leaves the earlier file as it was. False when that failed.
+bool WriteReplacing(const std::string& path, const QByteArray& bytes);
 
 }  // namespace ws::exporter
