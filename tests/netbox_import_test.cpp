@@ -181,7 +181,7 @@ TEST(NetBoxMapping, BadInputGivesAnErrorNeverACrash) {
       {laughsYAML(), "yaml: more than 100000 nodes once aliases are expanded"},
       {deep, "yaml: nested deeper than 64 levels at line 3"},
       {head + "a: &x [*x]\ninterfaces: []\n", "yaml: nested deeper than 64 levels at line 3"},
-      {std::string(200000, '['), "yaml: bad file at line 1"},
+      {std::string(200000, '['), "yaml: nested deeper than 64 levels at line 1"},
       {"- a\n- b\n", "not a device type: the document is no mapping"},
       {"", "not a device type: the document is no mapping"},
       {"model: M\ninterfaces: [{name: p, type: 1000base-t}]\n", "missing manufacturer"},

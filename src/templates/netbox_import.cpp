@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -417,6 +418,10 @@ Result<Template> DeviceTypeTemplate(std::string_view yaml) {
     int visits = 0;
     if (auto s = checkShape(doc, 1, visits); !s) return Fail(s.error());
     return mapDeviceType(doc);
+  } catch (const YAML::DeepRecursion& e) {
+    // The parser's own guard, far beyond ours, names its fault "bad file".
+    return Fail("yaml: nested deeper than " + std::to_string(kMaxDeviceTypeDepth) + " levels" +
+                (e.mark.is_null() ? "" : " at line " + std::to_string(e.mark.line + 1)));
   } catch (const YAML::Exception& e) {
     return Fail(yamlError(e));
   } catch (const std::exception& e) {
