@@ -195,6 +195,7 @@ TEST(NetBoxMapping, BadInputGivesAnErrorNeverACrash) {
       {head + "interfaces:\n  - {name: p, type: 1000base-t}\n  - {name: {a: b}, type: x}\n",
        "interfaces item 2 name: not text at line 5"},
       {head + "interfaces:\n  - {type: 1000base-t}\n", "interfaces item 1: missing name at line 4"},
+      {head + "interfaces:\n  - {name: eth0}\n", "interfaces item 1: missing type at line 4"},
       {head +
            "interfaces:\n  - {name: eth0, type: 1000base-t}\n  - {name: eth0, type: 1000base-t}\n",
        "duplicate port name \"eth0\""},

@@ -240,6 +240,9 @@ Result<PortSource> portSource(const YAML::Node& item, const std::string& list, s
   if (!t) return Fail(t.error());
   auto m = textOf(poe, where + " poe_mode");
   if (!m) return Fail(m.error());
+  if (list == "interfaces" && TrimSpace(*t).empty()) {
+    return Fail(where + ": missing type" + atLine(item));
+  }
   p.name = std::move(*n);
   p.type = lower(TrimSpace(*t));
   p.mgmtOnly = isTrue(mgmt);
@@ -261,6 +264,30 @@ Port portFrom(const PortSource& s) {
   p.Side = sideOf(p.Kind);
   p.PoE = !s.console && s.pse;
   return p;
+}
+
+// The device type's slug, prefixed with the maker's unless it already carries it.
+std::string templateID(const std::string& vendorSlug, const std::string& typeSlug) {
+  if (typeSlug == vendorSlug || typeSlug.starts_with(vendorSlug + "-")) return typeSlug;
+  return vendorSlug + "-" + typeSlug;
+}
+
+// Ports in order, ids from their names made unique; two ports of one name would be one socket
+// to the user and two to the links, so such a file is refused.
+Result<std::vector<Port>> portsFrom(const std::vector<PortSource>& sources) {
+  std::vector<Port> ports;
+  std::set<std::string> names, ids;
+  for (const PortSource& s : sources) {
+    if (!names.insert(s.name).second) return Fail("duplicate port name \"" + s.name + "\"");
+    Port p = portFrom(s);
+    std::string base = Slug(s.name);
+    if (base.empty()) base = "port";
+    p.ID = base;
+    for (int n = 2; !ids.insert(p.ID).second; ++n) p.ID = base + "-" + std::to_string(n);
+    p.Order = static_cast<int64_t>(ports.size()) + 1;
+    ports.push_back(std::move(p));
+  }
+  return ports;
 }
 
 std::string firstLine(std::string_view text) {
@@ -293,16 +320,9 @@ Result<Template> mapDeviceType(const YAML::Node& doc) {
   Template t;
   t.Vendor = *manufacturer;
   t.Model = *model;
-  const std::string vendorSlug = Slug(*manufacturer);
   std::string typeSlug = lower(TrimSpace(*slug));
-  if (typeSlug.empty()) {
-    typeSlug = Slug(*manufacturer + " " + *model);
-    t.ID = typeSlug;
-  } else if (typeSlug == vendorSlug || typeSlug.starts_with(vendorSlug + "-")) {
-    t.ID = typeSlug;
-  } else {
-    t.ID = vendorSlug + "-" + typeSlug;
-  }
+  if (typeSlug.empty()) typeSlug = Slug(*manufacturer + " " + *model);
+  t.ID = templateID(Slug(*manufacturer), typeSlug);
 
   std::vector<PortSource> sources;
   bool wireless = false;
@@ -320,21 +340,12 @@ Result<Template> mapDeviceType(const YAML::Node& doc) {
   }
   if (sources.empty()) return Fail("no ports");
 
-  std::vector<Port> ports;
-  std::set<std::string> names, ids;
-  int dataPorts = 0;
-  for (const PortSource& s : sources) {
-    if (!names.insert(s.name).second) return Fail("duplicate port name \"" + s.name + "\"");
-    Port p = portFrom(s);
-    std::string base = Slug(s.name);
-    if (base.empty()) base = "port";
-    p.ID = base;
-    for (int n = 2; !ids.insert(p.ID).second; ++n) p.ID = base + "-" + std::to_string(n);
-    p.Order = static_cast<int64_t>(ports.size()) + 1;
-    if (p.Kind != "console" && p.Kind != "management") ++dataPorts;
-    ports.push_back(std::move(p));
-  }
-  t.Ports = std::move(ports);
+  auto ports = portsFrom(sources);
+  if (!ports) return Fail(ports.error());
+  const auto dataPorts = std::count_if(ports->begin(), ports->end(), [](const Port& p) {
+    return p.Kind != "console" && p.Kind != "management";
+  });
+  t.Ports = std::move(*ports);
 
   if (wireless) {
     t.Category = "ap";
