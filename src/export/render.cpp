@@ -12,6 +12,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -100,52 +101,73 @@ std::vector<LegendSection> legendSections(const canvas::Scene& scene) {
   return {links, stackLinks};
 }
 
-// The key in the lower right corner of `page` (scene units), on a white card so that it reads
-// over the drawing when the margin is too narrow for it.
-void drawLegend(QPainter& painter, const canvas::Scene& scene, const QRectF& page) {
-  constexpr double kPad = 8, kRow = 16, kSwatch = 12, kGap = 6, kInset = 8;
-  QFont font = painter.font();
-  font.setPixelSize(11);
-  QFont bold = font;
-  bold.setBold(true);
-  const std::vector<LegendSection> sections = legendSections(scene);
+constexpr double kLegendPad = 8, kLegendRow = 16, kSwatch = 12, kSwatchGap = 6, kLegendInset = 8;
 
+struct LegendLayout {
+  QFont font, bold;
+  std::vector<LegendSection> sections;
   double textWidth = 0;
+  QSizeF size;  // the card's, in scene units
+};
+
+LegendLayout layoutLegend(const canvas::Scene& scene) {
+  LegendLayout legend;
+  legend.font.setPixelSize(11);
+  legend.bold = legend.font;
+  legend.bold.setBold(true);
+  legend.sections = legendSections(scene);
   int rows = 0;
-  for (const LegendSection& section : sections) {
-    textWidth = std::max(textWidth, QFontMetricsF(bold).horizontalAdvance(section.heading));
+  for (const LegendSection& section : legend.sections) {
+    legend.textWidth =
+        std::max(legend.textWidth, QFontMetricsF(legend.bold).horizontalAdvance(section.heading));
     ++rows;
     for (const LegendEntry& entry : section.entries) {
-      textWidth =
-          std::max(textWidth, kSwatch + kGap + QFontMetricsF(font).horizontalAdvance(entry.name));
+      legend.textWidth =
+          std::max(legend.textWidth,
+                   kSwatch + kSwatchGap + QFontMetricsF(legend.font).horizontalAdvance(entry.name));
       ++rows;
     }
   }
-  const QSizeF size(textWidth + 2 * kPad, rows * kRow + 2 * kPad);
-  const QRectF card(page.bottomRight() - QPointF(size.width() + kInset, size.height() + kInset),
-                    size);
+  legend.size =
+      QSizeF(std::ceil(legend.textWidth + 2 * kLegendPad), rows * kLegendRow + 2 * kLegendPad);
+  return legend;
+}
 
+// Room for the key right of the drawing, down to the page's lower edge, so that it covers
+// nothing that is drawn.
+QRect withRoomForLegend(const QRect& rect, QSizeF legend) {
+  const int wide = int(std::ceil(legend.width() + 2 * kLegendInset));
+  const int high = int(std::ceil(legend.height() + 2 * kLegendInset));
+  return rect.adjusted(0, 0, wide, std::max(0, high - rect.height()));
+}
+
+// The key in the lower right corner of `page` (scene units), on a white card.
+void drawLegend(QPainter& painter, const LegendLayout& legend, const QRectF& page) {
+  const QRectF card(page.bottomRight() - QPointF(legend.size.width() + kLegendInset,
+                                                 legend.size.height() + kLegendInset),
+                    legend.size);
   painter.save();
   painter.setPen(QPen(QColor(0x33, 0x33, 0x33), 1));
   painter.setBrush(Qt::white);
   painter.drawRect(card);
-  double y = card.top() + kPad;
-  const double x = card.left() + kPad;
-  for (const LegendSection& section : sections) {
-    painter.setFont(bold);
+  double y = card.top() + kLegendPad;
+  const double x = card.left() + kLegendPad;
+  for (const LegendSection& section : legend.sections) {
+    painter.setFont(legend.bold);
     painter.setPen(QColor(30, 30, 30));
-    painter.drawText(QRectF(x, y, textWidth, kRow), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(x, y, legend.textWidth, kLegendRow), Qt::AlignLeft | Qt::AlignVCenter,
                      section.heading);
-    y += kRow;
-    painter.setFont(font);
+    y += kLegendRow;
+    painter.setFont(legend.font);
     for (const LegendEntry& entry : section.entries) {
       painter.setPen(QPen(QColor(0x33, 0x33, 0x33), 1));
       painter.setBrush(entry.color);
-      painter.drawRect(QRectF(x, y + (kRow - kSwatch) / 2, kSwatch, kSwatch));
+      painter.drawRect(QRectF(x, y + (kLegendRow - kSwatch) / 2, kSwatch, kSwatch));
       painter.setPen(QColor(30, 30, 30));
-      painter.drawText(QRectF(x + kSwatch + kGap, y, textWidth - kSwatch - kGap, kRow),
-                       Qt::AlignLeft | Qt::AlignVCenter, entry.name);
-      y += kRow;
+      painter.drawText(
+          QRectF(x + kSwatch + kSwatchGap, y, legend.textWidth - kSwatch - kSwatchGap, kLegendRow),
+          Qt::AlignLeft | Qt::AlignVCenter, entry.name);
+      y += kLegendRow;
     }
   }
   painter.restore();
@@ -162,17 +184,18 @@ QString xmlText(const QString& text) {
 
 // Draws `rect` of the scene onto a page of `pageSize` device units.
 void paintDrawing(QPainter& painter, canvas::Scene& scene, const QRect& rect, QSizeF pageSize,
-                  const DrawingOptions& options, bool transparent) {
+                  const std::optional<LegendLayout>& legend, bool transparent) {
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                          QPainter::SmoothPixmapTransform);
   painter.scale(pageSize.width() / rect.width(), pageSize.height() / rect.height());
   const QRectF page(0, 0, rect.width(), rect.height());
   if (!transparent) painter.fillRect(page, Qt::white);
   scene.QScene->render(&painter, page, rect, Qt::IgnoreAspectRatio);
-  if (options.Legend) drawLegend(painter, scene, page);
+  if (legend) drawLegend(painter, *legend, page);
 }
 
 Result<QByteArray> renderPNG(canvas::Scene& scene, const QRect& rect,
+                             const std::optional<LegendLayout>& legend,
                              const DrawingOptions& options) {
   const QSize pixels(qRound(rect.width() * options.Scale), qRound(rect.height() * options.Scale));
   if (pixels.isEmpty()) return Fail("export: nothing to draw");
@@ -183,7 +206,7 @@ Result<QByteArray> renderPNG(canvas::Scene& scene, const QRect& rect,
   if (image.isNull()) return Fail("export: drawing too large for an image");
   image.fill(Qt::transparent);
   QPainter painter(&image);
-  paintDrawing(painter, scene, rect, pixels, options, options.Transparent);
+  paintDrawing(painter, scene, rect, pixels, legend, options.Transparent);
   painter.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -193,6 +216,7 @@ Result<QByteArray> renderPNG(canvas::Scene& scene, const QRect& rect,
 }
 
 Result<QByteArray> renderSVG(canvas::Scene& scene, const QRect& rect, const QString& title,
+                             const std::optional<LegendLayout>& legend,
                              const DrawingOptions& options) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -206,13 +230,13 @@ Result<QByteArray> renderSVG(canvas::Scene& scene, const QRect& rect, const QStr
   generator.setDescription(QStringLiteral("Network diagram drawn by Wirescape"));
   QPainter painter;
   if (!painter.begin(&generator)) return Fail("export: failed to encode svg");
-  paintDrawing(painter, scene, rect, rect.size(), options, options.Transparent);
+  paintDrawing(painter, scene, rect, rect.size(), legend, options.Transparent);
   if (!painter.end()) return Fail("export: failed to encode svg");
   return bytes;
 }
 
 Result<QByteArray> renderPDF(canvas::Scene& scene, const QRect& rect, const QString& title,
-                             const DrawingOptions& options) {
+                             const std::optional<LegendLayout>& legend) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly)) return Fail("export: failed to encode pdf");
@@ -226,7 +250,7 @@ Result<QByteArray> renderPDF(canvas::Scene& scene, const QRect& rect, const QStr
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     QPainter painter;
     if (!painter.begin(&writer)) return Fail("export: failed to encode pdf");
-    paintDrawing(painter, scene, rect, QSizeF(writer.width(), writer.height()), options, false);
+    paintDrawing(painter, scene, rect, QSizeF(writer.width(), writer.height()), legend, false);
     if (!painter.end()) return Fail("export: failed to encode pdf");
   }
   return bytes;
@@ -268,9 +292,12 @@ QRect DrawingRect(const canvas::Scene& scene, bool selectionOnly, int margin) {
   return bounds.toAlignedRect().adjusted(-margin, -margin, margin, margin);
 }
 
-Result<QByteArray> RenderDrawing(canvas::Scene& scene, const QRect& rect,
+Result<QByteArray> RenderDrawing(canvas::Scene& scene, const QRect& drawing,
                                  const DrawingOptions& options) {
-  if (rect.isEmpty()) return Fail("export: nothing to draw");
+  if (drawing.isEmpty()) return Fail("export: nothing to draw");
+  std::optional<LegendLayout> legend;
+  if (options.Legend) legend = layoutLegend(scene);
+  const QRect rect = legend ? withRoomForLegend(drawing, legend->size) : drawing;
   QString title = options.Title;
   if (title.isEmpty() && scene.Diagram) title = QString::fromStdString(scene.Diagram->Title);
   // Restored in the reverse order: the selection first, so that the colours that come back
@@ -280,13 +307,13 @@ Result<QByteArray> RenderDrawing(canvas::Scene& scene, const QRect& rect,
   const Unselected unselected(*scene.QScene);
   switch (options.Format) {
     case DrawingFormat::SVG:
-      return renderSVG(scene, rect, title, options);
+      return renderSVG(scene, rect, title, legend, options);
     case DrawingFormat::PDF:
-      return renderPDF(scene, rect, title, options);
+      return renderPDF(scene, rect, title, legend);
     case DrawingFormat::PNG:
       break;
   }
-  return renderPNG(scene, rect, options);
+  return renderPNG(scene, rect, legend, options);
 }
 
 Status ExportDrawing(canvas::Scene& scene, const std::string& path, const DrawingOptions& options) {

@@ -42,7 +42,9 @@ QString FormatExtension(DrawingFormat format);  // ".png"
 QRect DrawingRect(const canvas::Scene& scene, bool selectionOnly, int margin);
 
 // The drawing in `rect` (scene units) as the bytes of a file in the options' format, in paper
-// colours and without selection marks; the scene looks as before afterwards. Fails with
+// colours and without selection marks; the scene looks as before afterwards. With a legend the
+// page grows to the right (and down, when it is lower than the key) so that the key, in the
+// lower right corner, covers nothing that is drawn. Fails with
 // "export: nothing to draw" for an empty rectangle and "export: drawing too large for an image"
 // when the image could not be held.
 Result<QByteArray> RenderDrawing(canvas::Scene& scene, const QRect& rect,
