@@ -183,6 +183,8 @@ LabelLayout catalogueLabels() {
       .HostnamePosition = "below", .IPPosition = "below", .Alignment = "center", .FontSize = 10};
 }
 
+// Keys are bound with reset: assigning to a bound yaml-cpp node would write into the document,
+// and a repeated key could then turn an alias into a cycle.
 struct Fields {
   YAML::Node manufacturer, model, slug, partNumber, uHeight, comments, interfaces, consolePorts;
 };
@@ -193,21 +195,21 @@ Fields fieldsOf(const YAML::Node& doc) {
     if (!it->first.IsScalar()) continue;
     const std::string& key = it->first.Scalar();
     if (key == "manufacturer")
-      f.manufacturer = it->second;
+      f.manufacturer.reset(it->second);
     else if (key == "model")
-      f.model = it->second;
+      f.model.reset(it->second);
     else if (key == "slug")
-      f.slug = it->second;
+      f.slug.reset(it->second);
     else if (key == "part_number")
-      f.partNumber = it->second;
+      f.partNumber.reset(it->second);
     else if (key == "u_height")
-      f.uHeight = it->second;
+      f.uHeight.reset(it->second);
     else if (key == "comments")
-      f.comments = it->second;
+      f.comments.reset(it->second);
     else if (key == "interfaces")
-      f.interfaces = it->second;
+      f.interfaces.reset(it->second);
     else if (key == "console-ports")
-      f.consolePorts = it->second;
+      f.consolePorts.reset(it->second);
   }
   return f;
 }
@@ -225,13 +227,13 @@ Result<PortSource> portSource(const YAML::Node& item, const std::string& list, s
     if (!it->first.IsScalar()) continue;
     const std::string& key = it->first.Scalar();
     if (key == "name")
-      name = it->second;
+      name.reset(it->second);
     else if (key == "type")
-      type = it->second;
+      type.reset(it->second);
     else if (key == "mgmt_only")
-      mgmt = it->second;
+      mgmt.reset(it->second);
     else if (key == "poe_mode")
-      poe = it->second;
+      poe.reset(it->second);
   }
   auto n = textOf(name, where + " name");
   if (!n) return Fail(n.error());
