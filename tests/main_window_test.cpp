@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QUndoStack>
 #include <filesystem>
+#include <functional>
 
 #include "canvas/item_tags.h"
 #include "canvas/view.h"
@@ -155,6 +157,50 @@ TEST_F(MainWindowTest, OpenThenSaveKeepsTheDocumentWhole) {
   EXPECT_GT((*fresh)->Manifest.CreatedAt, original->Manifest.CreatedAt);
 }
 
+// Opening shows the busy cursor while the diagram is read and drawn; a warning never shows it.
+TEST_F(MainWindowTest, OpeningShowsTheBusyCursorButNotOverAWarning) {
+  addDevice("d1");
+  saveAnswer = home.file("busy.topox");
+  ASSERT_TRUE(w->saveDocument(false));
+  std::vector<int> shapes;
+  const auto cursorShape = [] {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c ? static_cast<int>(c->shape()) : -1;
+  };
+  const std::function<void()> zoomed = w->Canvas->View->OnZoomChanged;
+  w->Canvas->View->OnZoomChanged = [&] {
+    shapes.push_back(cursorShape());
+    if (zoomed) zoomed();
+  };
+  ASSERT_TRUE(w->openDocumentPath(home.file("busy.topox")));
+  EXPECT_EQ(shapes, std::vector<int>{Qt::WaitCursor});
+  EXPECT_EQ(cursorShape(), -1) << "restored afterwards";
+
+  std::vector<int> duringWarning;
+  w->prompts.Warning = [&](QWidget*, const QString&, const QString&) {
+    duringWarning.push_back(cursorShape());
+  };
+  test::WriteFile(home.file("broken.topox"), "not an archive");
+  EXPECT_FALSE(w->openDocumentPath(home.file("broken.topox")));
+  EXPECT_EQ(duringWarning, std::vector<int>{-1});
+  EXPECT_EQ(cursorShape(), -1);
+}
+
+// A folder import that fails on a later file keeps the earlier ones; the dock shows them too.
+TEST_F(MainWindowTest, TheDockShowsWhatAFailedFolderImportStored) {
+  const std::string folder = home.file("templates");
+  std::filesystem::create_directories(folder);
+  test::WriteFile(folder + "/a.json",
+                  R"({"id":"zz-first","vendor":"Zed","model":"First","ports":[]})");
+  test::WriteFile(folder + "/b.json", "{ not json");
+  w->prompts.OpenFolder = [&](QWidget*, const QString&) { return QString::fromStdString(folder); };
+  ASSERT_FALSE(w->TemplateDock->Items.contains("zz-first"));
+  w->importTemplateFolder();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("Import Failed: ", 0), 0u) << warnings[0];
+  EXPECT_TRUE(w->TemplateDock->Items.contains("zz-first"));
+}
+
 TEST_F(MainWindowTest, FailedOpenKeepsTheDiagramAndTitle) {
   addDevice("d1");
   const auto before = w->Canvas->Diagram;
@@ -214,20 +260,29 @@ TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
   EXPECT_EQ(menus, (std::vector<std::string>{"File", "Edit", "View", "Diagram", "Templates",
                                              "Monitoring", "Tools", "Help"}));
   const auto menu = [&](int i) { return w->Window->menuBar()->actions()[i]->menu(); };
-  EXPECT_EQ(actionTexts(menu(0)),
-            (std::vector<std::string>{"New", "Open", "Save", "Save As", "Recent Files", "---",
-                                      "Export PNG", "Export PDF"}));
-  EXPECT_EQ(actionTexts(menu(1)), (std::vector<std::string>{"Undo", "Redo"}));
-  EXPECT_EQ(actionTexts(menu(2)), (std::vector<std::string>{"Zoom In", "Zoom Out", "Fit", "---",
-                                                            "Show Legend", "Show Inspector"}));
+  EXPECT_EQ(
+      actionTexts(menu(0)),
+      (std::vector<std::string>{"New", "Open", "Save", "Save As", "Recent Files", "---",
+                                "Export PNG", "Export PDF", "Export Drawing…", "---", "Quit"}));
+  EXPECT_EQ(actionTexts(menu(1)),
+            (std::vector<std::string>{"Undo", "Redo", "---", "Copy", "Paste", "Duplicate",
+                                      "Select All", "---", "Find Device"}));
+  EXPECT_EQ(actionTexts(menu(2)),
+            (std::vector<std::string>{"Zoom In", "Zoom Out", "Fit", "---", "Show Grid",
+                                      "Snap to Grid", "---", "Show Legend", "Show Inspector"}));
   EXPECT_EQ(actionTexts(menu(3)),
             (std::vector<std::string>{"Stacking Support", "Project Settings", "Port Channels"}));
   EXPECT_EQ(actionTexts(menu(4)),
-            (std::vector<std::string>{"Import Templates", "Import Template Folder",
-                                      "Export Templates", "---", "Template Editor"}));
-  for (int i = 5; i < 8; ++i) EXPECT_TRUE(menu(i)->actions().isEmpty());
-  EXPECT_TRUE(menu(2)->actions()[4]->isCheckable());
+            (std::vector<std::string>{
+                "Import Templates", "Import Template Folder", "Import NetBox Device Types",
+                "Import NetBox Device Type Folder", "Export Templates", "---", "Template Editor"}));
+  for (int i = 5; i < 7; ++i) EXPECT_TRUE(menu(i)->actions().isEmpty());
+  EXPECT_EQ(actionTexts(menu(7)), (std::vector<std::string>{"About Wirescape"}));
+  for (int i : {4, 5, 7, 8}) EXPECT_TRUE(menu(2)->actions()[i]->isCheckable()) << i;
+  // A new diagram shows the grid and does not snap to it.
   EXPECT_TRUE(menu(2)->actions()[4]->isChecked());
+  EXPECT_FALSE(menu(2)->actions()[5]->isChecked());
+  EXPECT_TRUE(menu(2)->actions()[7]->isChecked());
 
   std::vector<std::string> bar = actionTexts(w->Toolbar);
   bar[4] = bar[5] = "?";  // the undo and redo texts come from the stack

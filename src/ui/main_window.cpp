@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <filesystem>
 
 #include "canvas/view.h"
@@ -11,6 +12,7 @@
 #include "model/id.h"
 #include "model/path.h"
 #include "ui/device_dialogs.h"
+#include "ui/find_bar.h"
 #include "ui/template_dock.h"
 #include "ui/window_state.h"
 
@@ -62,8 +64,17 @@ Prompts DefaultPrompts() {
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
   };
+  p.Inform = [](QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.setIconPixmap(QApplication::windowIcon().pixmap(64));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  };
   return p;
 }
+
+BusyCursor::BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyCursor::~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 std::string withDefaultExtension(const std::string& path, const std::string& extension) {
   if (PathBase(path).find('.') != std::string::npos) return path;
@@ -166,6 +177,7 @@ void MainWindow::bindSceneDirtyTracking() {
       Dirty = true;
       updateWindowTitle();
     }
+    if (Finder && Finder->isVisible()) Finder->Refresh();
   };
 }
 
@@ -185,9 +197,11 @@ void MainWindow::loadDiagramData(std::shared_ptr<ws::Diagram> diagram) {
   Canvas->LoadDiagram(std::move(diagram));
   applyPalette();
   resetDirtyState();
-  // The legend and the zoom label follow the diagram on screen.
+  // The legend, the zoom label, the grid toggles and a search follow the diagram on screen.
   refreshLegend();
   updateZoomLabel();
+  syncGridToggles();
+  if (Finder && Finder->isVisible()) Finder->Refresh();
 }
 
 void MainWindow::captureViewState() {
@@ -216,8 +230,10 @@ Status MainWindow::openDocument() {
 }
 
 Status MainWindow::openDocumentPath(const std::string& path) {
+  std::optional<BusyCursor> busy(std::in_place);
   auto doc = Load(path);
   if (!doc) {
+    busy.reset();
     prompts.Warning(Window, "Open Failed", QString::fromStdString(doc.error().text()));
     return Fail(doc.error());
   }
@@ -253,7 +269,9 @@ Result<bool> MainWindow::saveWithOutcome(bool saveAs) {
   doc->Manifest.FormatVersion = kFormatVersion;
   doc->Manifest.AppVersion = DocFactory.AppVersion;
   captureViewState();
+  std::optional<BusyCursor> busy(std::in_place);
   if (auto s = Save(path, doc.get()); !s) {
+    busy.reset();
     prompts.Warning(Window, "Save Failed", QString::fromStdString(s.error().text()));
     return Fail(s.error());
   }

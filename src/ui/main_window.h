@@ -20,6 +20,7 @@
 
 #include "canvas/canvas.h"
 #include "doc/document.h"
+#include "export/render.h"
 #include "model/diagram.h"
 #include "model/error.h"
 #include "templates/store.h"
@@ -29,6 +30,7 @@ class QGraphicsScene;
 
 namespace ws::ui {
 
+class FindBar;
 class TemplateDock;
 
 // The toolkit window; the record below decides what closing and moving it do.
@@ -47,6 +49,8 @@ class WindowFrame : public QMainWindow {
 // The modal questions the window asks. They default to the toolkit's dialogs; tests answer them.
 struct Prompts {
   std::function<QString(QWidget*, const QString& caption, const QString& filter)> OpenFile;
+  // Several files at once; none set means the toolkit's dialog.
+  std::function<QStringList(QWidget*, const QString& caption, const QString& filter)> OpenFiles;
   std::function<QString(QWidget*, const QString& caption, const QString& filter)> SaveFile;
   std::function<QString(QWidget*, const QString& caption)> OpenFolder;
   std::function<QMessageBox::StandardButton(QWidget*, const QString& title, const QString& text)>
@@ -54,8 +58,20 @@ struct Prompts {
   std::function<void(QWidget*, const QString& title, const QString& text)> Warning;
   // A yes-or-no question; true for yes.
   std::function<bool(QWidget*, const QString& title, const QString& text)> Confirm;
+  // A message with only an OK button.
+  std::function<void(QWidget*, const QString& title, const QString& text)> Inform;
 };
 Prompts DefaultPrompts();
+
+// While alive, the application shows the busy cursor: opening or saving a large document takes
+// a moment the user should see.
+class BusyCursor {
+ public:
+  BusyCursor();
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 // The file a save-type dialog's answer stands for: `extension` (".topox") is appended when the
 // last path element has no dot.
@@ -98,6 +114,9 @@ class MainWindow {
   bool savedLegendVisible = true;
   bool savedInspectorVisible = true;
   Prompts prompts = DefaultPrompts();
+  QAction* ShowGridToggle = nullptr;
+  QAction* SnapToGridToggle = nullptr;
+  FindBar* Finder = nullptr;  // made on first use, on the canvas view
 
   // Canvas binding and dirty tracking.
   void setCanvas(std::unique_ptr<canvas::Canvas> canvas);
@@ -127,6 +146,11 @@ class MainWindow {
   void updateZoomLabel();
   void exportPNG();
   void exportPDF();
+  // "Export Drawing": asks for the options (the dialog, unless `ask` answers for it), then the
+  // file, and writes the drawing cropped to its items.
+  using DrawingOptionsPrompt =
+      std::function<std::optional<exporter::DrawingOptions>(bool hasSelection)>;
+  void exportDrawing(const DrawingOptionsPrompt& ask = {});
   void openStackingDialog();
   void openProjectSettings();
   void openPortChannelDialog();
@@ -134,6 +158,20 @@ class MainWindow {
   void importTemplates();
   void importTemplateFolder();
   void exportTemplates();
+  void importNetBoxDeviceTypes();
+  void importNetBoxDeviceTypeFolder();
+
+  // Everyday editing: selection, copies, find, grid, quit and about.
+  void quit();
+  void showAbout();
+  void selectAll();
+  void duplicateSelection();
+  void copySelection();
+  void pasteClipboard();
+  void openFindBar();
+  void setShowGrid(bool shown);
+  void setSnapToGrid(bool snap);
+  void syncGridToggles();
 
   // Docks and the inspector.
   Status setupDocks();

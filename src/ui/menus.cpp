@@ -4,6 +4,7 @@
 #include <QStatusBar>
 #include <QUndoStack>
 
+#include "canvas/framing.h"
 #include "canvas/view.h"
 #include "export/export.h"
 #include "model/path.h"
@@ -11,6 +12,7 @@
 #include "ui/main_window.h"
 #include "ui/port_channel_dialog.h"
 #include "ui/project_settings_dialog.h"
+#include "ui/space_pan.h"
 #include "ui/stacking_dialog.h"
 #include "ui/template_dock.h"
 #include "ui/template_editor.h"
@@ -19,7 +21,7 @@
 namespace ws::ui {
 namespace {
 
-// A plain action: text only, no parent, no shortcut, icon or tooltip.
+// A plain action: text only, no parent, no icon or tooltip.
 QAction* addAction(QWidget* to, const QString& text, std::function<void()> onTriggered = {}) {
   auto* action = new QAction(text);
   action->setParent(to);  // owned with the menu or toolbar that shows it
@@ -30,29 +32,77 @@ QAction* addAction(QWidget* to, const QString& text, std::function<void()> onTri
   return action;
 }
 
+// A menu command reached from the keyboard too. Only the menus' actions carry keys, so that the
+// menus show them; the toolbar's twins carry none, which would make every shared key ambiguous.
+QAction* addCommand(QMenu* menu, const QString& text, const QList<QKeySequence>& keys,
+                    std::function<void()> onTriggered) {
+  QAction* action = addAction(menu, text, std::move(onTriggered));
+  action->setShortcuts(keys);
+  return action;
+}
+
+// The platform's keys for a standard command, or `fallback` on a platform that has none for it.
+QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, const QKeySequence& fallback = {}) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+  if (keys.isEmpty() && !fallback.isEmpty()) keys.push_back(fallback);
+  return keys;
+}
+
 }  // namespace
 
 Status MainWindow::setupMenus() {
   QMenuBar* bar = Window->menuBar();
 
   QMenu* file = bar->addMenu("File");
-  addAction(file, "New", [this] { (void)newDiagram(); });
-  addAction(file, "Open", [this] { (void)openDocument(); });
-  addAction(file, "Save", [this] { (void)saveDocument(false); });
-  addAction(file, "Save As", [this] { (void)saveDocument(true); });
+  addCommand(file, "New", standardKeys(QKeySequence::New), [this] { (void)newDiagram(); });
+  addCommand(file, "Open", standardKeys(QKeySequence::Open), [this] { (void)openDocument(); });
+  addCommand(file, "Save", standardKeys(QKeySequence::Save), [this] { (void)saveDocument(false); });
+  addCommand(file, "Save As",
+             standardKeys(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
+             [this] { (void)saveDocument(true); });
   RecentMenu = file->addMenu("Recent Files");
   file->addSeparator();
   addAction(file, "Export PNG", [this] { exportPNG(); });
   addAction(file, "Export PDF", [this] { exportPDF(); });
+  addAction(file, "Export Drawing…", [this] { exportDrawing(); });
+  file->addSeparator();
+  addCommand(file, "Quit", standardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)),
+             [this] { quit(); })
+      ->setMenuRole(QAction::QuitRole);
 
   QMenu* edit = bar->addMenu("Edit");
-  addAction(edit, "Undo", [this] { Canvas->UndoStack->Stack->undo(); });
-  addAction(edit, "Redo", [this] { Canvas->UndoStack->Stack->redo(); });
+  addCommand(edit, "Undo", standardKeys(QKeySequence::Undo),
+             [this] { Canvas->UndoStack->Stack->undo(); });
+  addCommand(edit, "Redo", standardKeys(QKeySequence::Redo),
+             [this] { Canvas->UndoStack->Stack->redo(); });
+  edit->addSeparator();
+  addCommand(edit, "Copy", standardKeys(QKeySequence::Copy), [this] { copySelection(); });
+  addCommand(edit, "Paste", standardKeys(QKeySequence::Paste), [this] { pasteClipboard(); });
+  addCommand(edit, "Duplicate", {QKeySequence(Qt::CTRL | Qt::Key_D)},
+             [this] { duplicateSelection(); });
+  addCommand(edit, "Select All", standardKeys(QKeySequence::SelectAll), [this] { selectAll(); });
+  edit->addSeparator();
+  addCommand(edit, "Find Device", standardKeys(QKeySequence::Find), [this] { openFindBar(); });
 
   QMenu* view = bar->addMenu("View");
-  addAction(view, "Zoom In", [this] { zoomBy(1.1); });
-  addAction(view, "Zoom Out", [this] { zoomBy(0.9); });
-  addAction(view, "Fit", [this] { fitScene(); });
+  addCommand(view, "Zoom In", standardKeys(QKeySequence::ZoomIn), [this] { zoomBy(1.1); });
+  addCommand(view, "Zoom Out", standardKeys(QKeySequence::ZoomOut), [this] { zoomBy(0.9); });
+  addCommand(view, "Fit", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { fitScene(); });
+  view->addSeparator();
+  ShowGridToggle = addAction(view, "Show Grid");
+  SnapToGridToggle = addAction(view, "Snap to Grid");
+  for (auto [toggle, grid] :
+       {std::pair{ShowGridToggle, true}, std::pair{SnapToGridToggle, false}}) {
+    toggle->setCheckable(true);
+    QObject::connect(toggle, &QAction::triggered, Window, [this, grid](bool checked) {
+      if (grid) {
+        setShowGrid(checked);
+      } else {
+        setSnapToGrid(checked);
+      }
+    });
+  }
+  syncGridToggles();
   view->addSeparator();
   LegendToggle = addAction(view, "Show Legend");
   InspectorToggle = addAction(view, "Show Inspector");
@@ -73,13 +123,17 @@ Status MainWindow::setupMenus() {
   QMenu* templatesMenu = bar->addMenu("Templates");
   addAction(templatesMenu, "Import Templates", [this] { importTemplates(); });
   addAction(templatesMenu, "Import Template Folder", [this] { importTemplateFolder(); });
+  addAction(templatesMenu, "Import NetBox Device Types", [this] { importNetBoxDeviceTypes(); });
+  addAction(templatesMenu, "Import NetBox Device Type Folder",
+            [this] { importNetBoxDeviceTypeFolder(); });
   addAction(templatesMenu, "Export Templates", [this] { exportTemplates(); });
   templatesMenu->addSeparator();
   addAction(templatesMenu, "Template Editor", [this] { openTemplateEditor(); });
 
   bar->addMenu("Monitoring");
   bar->addMenu("Tools");
-  bar->addMenu("Help");
+  QMenu* help = bar->addMenu("Help");
+  addAction(help, "About Wirescape", [this] { showAbout(); })->setMenuRole(QAction::AboutRole);
 
   loadRecentFiles();
   updateRecentMenu();
@@ -107,6 +161,12 @@ void MainWindow::setupToolbar() {
   addAction(Toolbar, "Pan", [this] { setTool(canvas::ToolPan); });
   EditModeAction = addAction(Toolbar, "Edit mode");
   EditModeAction->setCheckable(true);
+  EditModeAction->setShortcut(QKeySequence(Qt::Key_E));
+  // Held by the window too, so that the key works with the toolbar hidden.
+  Window->addAction(EditModeAction);
+  new SpacePan(
+      Window, [this] { return Canvas && Canvas->View ? int(Canvas->View->Tool) : 0; },
+      [this](int tool) { setTool(tool); });
   QObject::connect(EditModeAction, &QAction::triggered, Window, [this](bool checked) {
     setTool(checked ? canvas::ToolEdit : canvas::ToolBrowse);
   });
@@ -159,7 +219,7 @@ void MainWindow::zoomBy(double factor) {
 
 void MainWindow::fitScene() {
   if (!Canvas || !Canvas->View) return;
-  Canvas->View->fitInView(Canvas->View->sceneRect());
+  canvas::FitToItems(*Canvas->View);
   updateZoomLabel();
 }
 
@@ -199,21 +259,19 @@ Status MainWindow::exportScene(const std::function<Status(QGraphicsScene*)>& wri
 void MainWindow::importTemplates() {
   const QString path = prompts.OpenFile(Window, "Import Templates", "Template JSON (*.json)");
   if (path.isEmpty()) return;
-  if (auto s = templates::ImportTemplatesFromFile(*Templates, path.toStdString()); !s) {
-    prompts.Warning(Window, "Import Failed", QString::fromStdString(s.error().text()));
-    return;
-  }
+  const Status s = templates::ImportTemplatesFromFile(*Templates, path.toStdString());
+  // The dock shows the store as it is, whatever the import left in it.
   if (TemplateDock) (void)TemplateDock->reload();
+  if (!s) prompts.Warning(Window, "Import Failed", QString::fromStdString(s.error().text()));
 }
 
 void MainWindow::importTemplateFolder() {
   const QString dir = prompts.OpenFolder(Window, "Import Template Folder");
   if (dir.isEmpty()) return;
-  if (auto s = templates::ImportTemplatesFromDir(*Templates, dir.toStdString()); !s) {
-    prompts.Warning(Window, "Import Failed", QString::fromStdString(s.error().text()));
-    return;
-  }
+  // Files before a failing one stay imported; the dock must show them too.
+  const Status s = templates::ImportTemplatesFromDir(*Templates, dir.toStdString());
   if (TemplateDock) (void)TemplateDock->reload();
+  if (!s) prompts.Warning(Window, "Import Failed", QString::fromStdString(s.error().text()));
 }
 
 void MainWindow::exportTemplates() {
