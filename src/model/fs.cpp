@@ -1,9 +1,11 @@
 #include "model/fs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -136,6 +138,22 @@ Status WriteFileAtomically(const std::string& path, mode_t newMode,
   }
   syncFolder(dir);
   return {};
+}
+
+Result<std::vector<std::string>> ReadDirNames(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return Fail(SysError("open", dir, errno));
+  std::vector<std::string> names;
+  errno = 0;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int err = errno;
+  closedir(d);
+  if (err != 0) return Fail(SysError("readdirent", dir, err));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace ws

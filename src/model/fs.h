@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/error.h"
 
@@ -19,6 +20,10 @@ Result<std::string> UserConfigDir();
 
 // Creates dir and any missing parents with mode 0755; an existing directory is fine.
 Status MakeDirAll(const std::string& dir);
+
+// The names in a folder, without "." and "..", sorted byte-wise: folder walks go in a fixed
+// order whatever order the file system lists them in.
+Result<std::vector<std::string>> ReadDirNames(const std::string& dir);
 
 // Replaces the file at path with what write puts into the stream, or leaves it as it was.
 // The bytes go to a temporary file beside the target, which is synced and renamed over the

@@ -374,20 +374,9 @@ Result<Template> readDeviceType(const std::string& path) {
 }
 
 Status walk(const std::string& dir, const std::string& prefix, std::vector<DeviceTypeFile>& out) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return Fail(SysError("open", dir, errno));
-  std::vector<std::string> names;
-  errno = 0;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  const int err = errno;
-  closedir(d);
-  if (err != 0) return Fail(SysError("readdirent", dir, err));
-  std::sort(names.begin(), names.end());
-
-  for (const std::string& name : names) {
+  auto names = ReadDirNames(dir);
+  if (!names) return Fail(names.error());
+  for (const std::string& name : *names) {
     const std::string path = dir + "/" + name;
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return Fail(SysError("lstat", path, errno));

@@ -158,20 +158,9 @@ Result<std::vector<std::optional<Template>>> decodeFile(const std::string& text)
 }
 
 Status walk(Store& store, const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return Fail(SysError("open", dir, errno));
-  std::vector<std::string> names;
-  errno = 0;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  const int err = errno;
-  closedir(d);
-  if (err != 0) return Fail(SysError("readdirent", dir, err));
-  std::sort(names.begin(), names.end());
-
-  for (const std::string& name : names) {
+  auto names = ReadDirNames(dir);
+  if (!names) return Fail(names.error());
+  for (const std::string& name : *names) {
     const std::string path = dir + "/" + name;
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return Fail(SysError("lstat", path, errno));
