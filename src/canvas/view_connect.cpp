@@ -211,15 +211,13 @@ void View::clearConnectState(const std::string& deviceID) {
 
 std::string View::deviceWithinPortReach(QPointF scenePoint) const {
   if (!Scene) return {};
-  // Ports sit on the box's edges and stick out of it; a hidden port is not hit, yet the pointer
-  // that heads for where it will appear must reveal it.
-  constexpr double kMargin = 6;
-  for (const auto& [id, device] : Scene->Devices) {
-    QRectF reach = device->Rect->sceneBoundingRect();
-    for (const auto& [key, port] : device->Ports)
-      reach |= port->Ellipse->mapRectToScene(port->Ellipse->rect());
-    if (reach.adjusted(-kMargin, -kMargin, kMargin, kMargin).contains(scenePoint)) return id;
-  }
+  // Ports sit on the box's edges and stick out of it by less than their size; a hidden port is
+  // not hit, yet the pointer that heads for where it will appear must reveal it. The scene's
+  // index finds the boxes that near, topmost first.
+  constexpr double kReach = kPortSize + 6;
+  const QRectF near(scenePoint - QPointF(kReach, kReach), QSizeF(2 * kReach, 2 * kReach));
+  for (QGraphicsItem* item : Scene->QScene->items(near))
+    if (itemType(item) == kTypeDevice) return itemID(item);
   return {};
 }
 

@@ -140,6 +140,48 @@ Status WriteFileAtomically(const std::string& path, mode_t newMode,
   return {};
 }
 
+namespace {
+
+std::string byteCount(uint64_t bytes) {
+  if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+Error tooLarge(uint64_t size, uint64_t limit) {
+  return Error("file too large: " + std::to_string(size) + " bytes, the limit is " +
+               byteCount(limit));
+}
+
+}  // namespace
+
+Result<std::string> ReadWholeFile(const std::string& path, uint64_t limit) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(SysError("open", path, errno));
+  const auto failWith = [fd](Error e) {
+    close(fd);
+    return Fail(std::move(e));
+  };
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return failWith(Error(SysError("stat", path, errno)));
+  const auto size = static_cast<uint64_t>(st.st_size);
+  if (size > limit) return failWith(tooLarge(size, limit));
+  std::string data;
+  data.reserve(static_cast<size_t>(size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failWith(Error(SysError("read", path, errno)));
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    if (data.size() > limit) return failWith(tooLarge(data.size(), limit));
+  }
+  close(fd);
+  return data;
+}
+
 Result<std::vector<std::string>> ReadDirNames(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (!d) return Fail(SysError("open", dir, errno));

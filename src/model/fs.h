@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -20,6 +21,11 @@ Result<std::string> UserConfigDir();
 
 // Creates dir and any missing parents with mode 0755; an existing directory is fine.
 Status MakeDirAll(const std::string& dir);
+
+// Reads a whole file. A file larger than `limit`, found before reading or while reading (it may
+// grow meanwhile), fails with "file too large: <size> bytes, the limit is <limit>" and is never
+// read further.
+Result<std::string> ReadWholeFile(const std::string& path, uint64_t limit = UINT64_MAX);
 
 // The names in a folder, without "." and "..", sorted byte-wise: folder walks go in a fixed
 // order whatever order the file system lists them in.

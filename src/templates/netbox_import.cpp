@@ -28,42 +28,6 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-Result<std::string> readCapped(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(SysError("open", path, errno));
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    const int err = errno;
-    close(fd);
-    return Fail(SysError("stat", path, err));
-  }
-  if (static_cast<uint64_t>(st.st_size) > kMaxDeviceTypeBytes) {
-    close(fd);
-    return Fail("file too large: " + std::to_string(st.st_size) + " bytes, the limit is 4 MiB");
-  }
-  std::string data;
-  data.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      return Fail(SysError("read", path, err));
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    // The file may have grown since fstat; the cap holds for what is read.
-    if (data.size() > kMaxDeviceTypeBytes) {
-      close(fd);
-      return Fail("file too large: the limit is 4 MiB");
-    }
-  }
-  close(fd);
-  return data;
-}
-
 std::string yamlError(const YAML::Exception& e) {
   std::string text = "yaml: " + (e.msg.empty() ? std::string(e.what()) : e.msg);
   if (!e.mark.is_null()) text += " at line " + std::to_string(e.mark.line + 1);
@@ -368,7 +332,7 @@ Result<Template> mapDeviceType(const YAML::Node& doc) {
 }
 
 Result<Template> readDeviceType(const std::string& path) {
-  auto text = readCapped(path);
+  auto text = ReadWholeFile(path, kMaxDeviceTypeBytes);
   if (!text) return Fail(text.error());
   return DeviceTypeTemplate(*text);
 }

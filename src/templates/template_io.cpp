@@ -16,26 +16,6 @@
 namespace ws::templates {
 namespace {
 
-Result<std::string> readFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(SysError("open", path, errno));
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      return Fail(SysError("read", path, err));
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return data;
-}
-
 // A value is taken for a template only when it names at least one of these: a manifest or a
 // diagram imported by mistake would otherwise become a blank template.
 bool looksLikeTemplate(const json::Value& v) {
@@ -184,7 +164,7 @@ Status walk(Store& store, const std::string& dir) {
 }  // namespace
 
 Status ImportTemplatesFromFile(Store& store, const std::string& path) {
-  auto text = readFile(path);
+  auto text = ReadWholeFile(path);
   if (!text) return Fail(text.error());
   auto list = decodeFile(*text);
   if (!list) return Fail(list.error());
