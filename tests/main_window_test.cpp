@@ -271,7 +271,8 @@ TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
             (std::vector<std::string>{"Zoom In", "Zoom Out", "Fit", "---", "Show Grid",
                                       "Snap to Grid", "---", "Show Legend", "Show Inspector"}));
   EXPECT_EQ(actionTexts(menu(3)),
-            (std::vector<std::string>{"Stacking Support", "Project Settings", "Port Channels"}));
+            (std::vector<std::string>{"Stacking Support", "Project Settings", "Port Channels",
+                                      "---", "Add Group"}));
   EXPECT_EQ(actionTexts(menu(4)),
             (std::vector<std::string>{
                 "Import Templates", "Import Template Folder", "Import NetBox Device Types",
@@ -287,7 +288,8 @@ TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
   std::vector<std::string> bar = actionTexts(w->Toolbar);
   bar[4] = bar[5] = "?";  // the undo and redo texts come from the stack
   EXPECT_EQ(bar, (std::vector<std::string>{"New", "Open", "Save", "---", "?", "?", "---", "Zoom In",
-                                           "Zoom Out", "Fit", "---", "Pan", "Edit mode"}));
+                                           "Zoom Out", "Fit", "---", "Pan", "Edit mode",
+                                           "Add Group"}));
   EXPECT_EQ(w->Toolbar->objectName(), "MainToolbar");
   EXPECT_FALSE(w->UndoAction->isEnabled());
   addDevice("d1");

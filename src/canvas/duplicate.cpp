@@ -14,13 +14,6 @@
 namespace ws::canvas {
 namespace {
 
-template <class T>
-std::shared_ptr<T> lookup(const Maybe<RecordMap<T>>& records, const std::string& id) {
-  if (!records) return nullptr;
-  const auto found = records->find(id);
-  return found == records->end() ? nullptr : found->second;
-}
-
 std::shared_ptr<ws::Device> copyDevice(const ws::Device& from, QPointF at) {
   auto device = std::make_shared<ws::Device>(from);
   device->ID = NewID();
@@ -49,9 +42,9 @@ Records SelectedRecords(const Scene& scene) {
   std::sort(devices.begin(), devices.end());
   std::sort(texts.begin(), texts.end());
   for (const std::string& id : devices)
-    if (auto device = lookup(scene.Diagram->Devices, id)) records.Devices.push_back(device);
+    if (auto device = FindRecord(scene.Diagram->Devices, id)) records.Devices.push_back(device);
   for (const std::string& id : texts)
-    if (auto text = lookup(scene.Diagram->Texts, id)) records.Texts.push_back(text);
+    if (auto text = FindRecord(scene.Diagram->Texts, id)) records.Texts.push_back(text);
   return records;
 }
 

@@ -21,7 +21,7 @@ const QString& typeText(std::string_view type) {
   static const QString types[] = {toQString(kTypeDevice),       toQString(kTypePort),
                                   toQString(kTypeLink),         toQString(kTypeText),
                                   toQString(kTypeStack),        toQString(kTypeStackPort),
-                                  toQString(kTypeStackAbstract)};
+                                  toQString(kTypeStackAbstract), toQString(kTypeGroup)};
   for (const QString& known : types)
     if (known == QLatin1String(type.data(), static_cast<qsizetype>(type.size()))) return known;
   static thread_local QString other;

@@ -26,6 +26,7 @@ inline constexpr std::string_view kTypeText = "text";
 inline constexpr std::string_view kTypeStack = "stack";
 inline constexpr std::string_view kTypeStackPort = "stackport";
 inline constexpr std::string_view kTypeStackAbstract = "stack-abstract";
+inline constexpr std::string_view kTypeGroup = "group";
 
 // Writes the type and owner id, and the port and member ids when they are non-empty.
 void setTags(QGraphicsItem* item, std::string_view type, const std::string& id,

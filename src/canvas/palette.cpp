@@ -28,6 +28,7 @@ void Scene::ApplyPalette(const std::optional<QPalette>& newPalette) {
   for (const auto& [id, stack] : Stacks) applyPaletteToStack(stack.get(), p);
   for (const auto& [id, text] : Texts) applyPaletteToText(text, p);
   for (const auto& [id, link] : Links) applyPaletteToLink(link.get(), p);
+  for (const auto& [id, group] : Groups) applyPaletteToGroup(group, p);
 }
 
 void Scene::applyPaletteToDevice(DeviceItem* item, const QPalette* p) const {
@@ -55,6 +56,16 @@ void Scene::applyPaletteToLink(LinkItem* item, const QPalette* p) const {
   if (!item || !p) return;
   // Both the shown and the remembered colour, so deselecting later restores the palette's.
   item->updateLabelDefaultColor(p->color(QPalette::WindowText));
+}
+
+void Scene::applyPaletteToGroup(GroupItem* item, const QPalette* p) const {
+  if (!item || !p) return;
+  // A light wash of the selection colour reads on light and dark backgrounds alike.
+  QColor fill = p->color(QPalette::Highlight);
+  fill.setAlpha(28);
+  QColor border = p->color(QPalette::WindowText);
+  border.setAlpha(110);
+  item->SetColors(fill, border, p->color(QPalette::WindowText));
 }
 
 }  // namespace ws::canvas

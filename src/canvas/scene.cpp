@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
 #include "canvas/text_util.h"
 
@@ -71,6 +72,7 @@ void Scene::clearIndexes() {
   Links.clear();
   Texts.clear();
   Stacks.clear();
+  Groups.clear();
   logicalMembers.clear();
   memberToLogical.clear();
   logicalHover.clear();
@@ -84,6 +86,9 @@ void Scene::addDiagramElements() {
   {
     // Each added link would re-route all links; one refresh at the end gives the same result.
     const BulkAdd bulk(*this);
+    if (Diagram->Groups)
+      for (const auto& [id, group] : *Diagram->Groups)
+        if (group) AddGroup(*group);
     if (Diagram->Devices)
       for (const auto& [id, device] : *Diagram->Devices)
         if (device) AddDevice(*device);
@@ -165,6 +170,29 @@ void Scene::RemoveText(const std::string& textID) {
   if (found == Texts.end()) return;
   delete found->second;
   Texts.erase(found);
+}
+
+GroupItem* Scene::AddGroup(const ws::Group& group) {
+  if (GroupItem* shown = findOr(Groups, group.ID)) return shown;
+  auto* item = new GroupItem(group);
+  item->Title->OnEdited = [this, id = group.ID](const QString& title) {
+    if (OnGroupTitleEdited) OnGroupTitleEdited(id, title);
+  };
+  if (palette) applyPaletteToGroup(item, &*palette);
+  Groups[group.ID] = item;
+  QScene->addItem(item);
+  return item;
+}
+
+void Scene::RemoveGroup(const std::string& groupID) {
+  const auto found = Groups.find(groupID);
+  if (found == Groups.end()) return;
+  delete found->second;
+  Groups.erase(found);
+}
+
+void Scene::UpdateGroup(const ws::Group& group) {
+  if (GroupItem* item = findOr(Groups, group.ID)) item->Update(group);
 }
 
 std::shared_ptr<StackItem> Scene::AddStack(const std::shared_ptr<ws::Stack>& stack) {
@@ -321,6 +349,8 @@ void Scene::SetItemsMovable(bool movable) {
     device->Rect->setFlag(QGraphicsItem::ItemIsMovable, movable);
   for (const auto& [id, stack] : Stacks)
     stack->Rect->setFlag(QGraphicsItem::ItemIsMovable, movable);
+  // The view moves and resizes groups itself, together with what lies in them.
+  for (const auto& [id, group] : Groups) group->SetEditable(movable);
 }
 
 std::shared_ptr<LinkEndpoint> Scene::resolveEndpoint(

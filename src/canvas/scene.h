@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "canvas/device_item.h"
+#include "canvas/group_item.h"
 #include "canvas/link_item.h"
 #include "canvas/link_routing.h"
 #include "canvas/stack_item.h"
@@ -56,6 +57,7 @@ class Scene {
   std::map<std::string, std::shared_ptr<LinkItem>> Links;
   std::map<std::string, QGraphicsTextItem*> Texts;
   std::map<std::string, std::shared_ptr<StackItem>> Stacks;
+  std::map<std::string, GroupItem*> Groups;
   std::map<std::string, std::vector<std::string>> logicalMembers;
   std::map<std::string, std::set<std::string>> memberToLogical;
   std::map<std::string, bool> logicalHover;
@@ -68,6 +70,8 @@ class Scene {
   // Told when items that links attach to have left the scene, so that nothing goes on using
   // them (a link being drawn from one of them).
   std::function<void()> OnAnchorsRemoved;
+  // Told when the title of a group was edited in place, with the text as typed.
+  std::function<void(const std::string& groupID, const QString& title)> OnGroupTitleEdited;
 
   // Throws every item away and builds the scene again from the diagram.
   void RebuildFromDiagram();
@@ -78,6 +82,10 @@ class Scene {
   void RemoveDevice(const std::string& deviceID);
   QGraphicsTextItem* AddText(const ws::Text& text);
   void RemoveText(const std::string& textID);
+  GroupItem* AddGroup(const ws::Group& group);
+  void RemoveGroup(const std::string& groupID);
+  // Draws the group again as its record now stands.
+  void UpdateGroup(const ws::Group& group);
   std::shared_ptr<StackItem> AddStack(const std::shared_ptr<ws::Stack>& stack);
   // None when either end cannot be resolved: the link stays in the diagram, undrawn.
   std::shared_ptr<LinkItem> AddLink(const std::shared_ptr<ws::Link>& link);
@@ -119,6 +127,7 @@ class Scene {
   void applyPaletteToStack(StackItem* item, const QPalette* p) const;
   void applyPaletteToText(QGraphicsTextItem* item, const QPalette* p) const;
   void applyPaletteToLink(LinkItem* item, const QPalette* p) const;
+  void applyPaletteToGroup(GroupItem* item, const QPalette* p) const;
 
  private:
   void addDiagramElements();

@@ -21,6 +21,8 @@
 
 #include "canvas/duplicate.h"
 #include "canvas/grid.h"
+#include "canvas/group_edit.h"
+#include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
 #include "canvas/undo.h"
@@ -44,7 +46,16 @@ View::View(canvas::Scene* scene, canvas::UndoStack* undo)
     : QGraphicsView(scene ? scene->QScene.get() : nullptr), Scene(scene), Undo(undo) {
   // A link being drawn ends as soon as the anchor it started from goes (a deleted device, an
   // undo), instead of at the next move, which would read the anchor's freed items.
-  if (Scene) Scene->OnAnchorsRemoved = [this] { endConnectionIfStartGone(); };
+  if (!Scene) return;
+  Scene->OnAnchorsRemoved = [this] { endConnectionIfStartGone(); };
+  Scene->OnGroupTitleEdited = [this](const std::string& groupID, const QString& title) {
+    if (!Undo || !Scene->Diagram || !Scene->Diagram->Groups) return;
+    const auto record = Scene->Diagram->Groups->find(groupID);
+    if (record == Scene->Diagram->Groups->end() || !record->second) return;
+    ws::Group after = *record->second;
+    after.Title = title.toStdString();
+    ChangeGroup(*Scene, *Undo, "Edit Group", after);
+  };
 }
 
 std::shared_ptr<ws::Diagram> View::diagram() const { return Scene ? Scene->Diagram : nullptr; }
@@ -73,6 +84,8 @@ View* NewView(canvas::Scene* scene, canvas::UndoStack* undo) {
 void View::SetTool(canvas::Tool tool) {
   Tool = tool;
   setDragMode(dragModeFor(tool));
+  // Groups are drawn under the edit tool only.
+  if (tool != ToolEdit) ArmAddGroup(false);
 }
 
 void View::ApplyViewState(const ws::ViewState& state) {
@@ -112,7 +125,14 @@ void View::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  if (Tool == ToolEdit && handleConnectPress(event)) {
+  if (addingGroup && event->button() == Qt::LeftButton) {
+    groupBand = true;
+    startSelectionDrag(at);
+    setDragMode(QGraphicsView::NoDrag);
+    event->accept();
+    return;
+  }
+  if (Tool == ToolEdit && (handleConnectPress(event) || handleGroupPress(event))) {
     event->accept();
     return;
   }
@@ -137,12 +157,12 @@ void View::mousePressEvent(QMouseEvent* event) {
 void View::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = viewportPoint(event);
   updateLogicalHover(at);
-  if (selectionDrag) {
+  if (selectionDrag || groupBand) {
     updateSelectionDrag(at);
     event->accept();
     return;
   }
-  if (Tool == ToolEdit && handleConnectMove(event)) {
+  if (Tool == ToolEdit && (handleConnectMove(event) || handleGroupMove(event))) {
     event->accept();
     return;
   }
@@ -159,6 +179,16 @@ void View::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void View::handleRelease(QMouseEvent* event) {
+  if (groupBand) {
+    finishGroupBand();
+    if (Tool != ToolPan) setDragMode(QGraphicsView::RubberBandDrag);
+    event->accept();
+    return;
+  }
+  if (handleGroupRelease(event)) {
+    event->accept();
+    return;
+  }
   if (selectionDrag) {
     finishSelectionDrag();
     if (Scene) Scene->SetItemsMovable(true);
@@ -180,6 +210,11 @@ void View::mouseDoubleClickEvent(QMouseEvent* event) {
   QGraphicsItem* hit = itemAtEvent(event);
   if (itemType(hit) == kTypeDevice) {
     if (OnDeviceDoubleClick) OnDeviceDoubleClick(itemID(hit));
+    event->accept();
+    return;
+  }
+  // A double-click into a title being edited selects a word there.
+  if (!EditingInPlace(scene()) && editGroupTitle(hit)) {
     event->accept();
     return;
   }
@@ -286,9 +321,22 @@ void View::finishSelectionDrag() {
 // --- keys and context menu -------------------------------------------------------------------
 
 void View::keyPressEvent(QKeyEvent* event) {
+  // Keys typed into a text on the canvas are the text's.
+  if (EditingInPlace(scene())) {
+    QGraphicsView::keyPressEvent(event);
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && addingGroup) {
+    if (groupBand && rubberBand) rubberBand->hide();
+    groupBand = false;
+    ArmAddGroup(false);
+    event->accept();
+    return;
+  }
   if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
-    // Links first: a device's own links would otherwise vanish with it in one step.
-    if (deleteSelectedLinks() || deleteSelectedDevices()) {
+    // Links first: a device's own links would otherwise vanish with it in one step. A group goes
+    // alone, never with what lies in it.
+    if (deleteSelectedLinks() || deleteSelectedDevices() || deleteSelectedGroups()) {
       event->accept();
       return;
     }

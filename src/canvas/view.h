@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "canvas/group_edit.h"
 #include "model/diagram.h"
 
 class QAction;
@@ -95,6 +96,8 @@ class View : public QGraphicsView {
   std::set<std::string> hoverLogicalLinks;
   std::function<void(const std::string& templateID, QPointF scenePos)> OnTemplateDrop;
   std::function<void(const std::string& deviceID)> OnDeviceDoubleClick;
+  // Told when the add-group mode starts or ends, so that the action that arms it can follow.
+  std::function<void(bool armed)> OnAddGroupArmed;
   // Told after every zoom the view makes (wheel, pinch, a view state), so that a zoom read-out
   // can follow it.
   std::function<void()> OnZoomChanged;
@@ -103,6 +106,19 @@ class View : public QGraphicsView {
   // and the pressed device. A drag moves all selected movable items, so the move command needs
   // each one's start.
   std::map<std::string, QPointF> dragStartPositions;
+  // A group being moved by its title bar or resized by a handle, by ids only: an undo or a
+  // rebuild during the gesture may take the items away.
+  struct groupGesture {
+    std::string GroupID;
+    int Handle = -1;  // none: the group moves
+    QRectF Start;
+    QPointF Press;
+    std::vector<ItemMove> Contents;
+  };
+  std::optional<groupGesture> groupDrag;
+  // Armed, the next drag draws a new group instead of selecting.
+  bool addingGroup = false;
+  bool groupBand = false;  // the rubber band on screen draws a group
   // The monotonic clock of the wheel suppression windows; tests replace it.
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
 
@@ -158,6 +174,15 @@ class View : public QGraphicsView {
   void captureDragStart(QMouseEvent* event);
   void captureDragRelease(QMouseEvent* event);
   bool handleTextPress(QMouseEvent* event);
+
+  // Groups: drawing a new one, moving and resizing, renaming in place, deleting.
+  void ArmAddGroup(bool armed);
+  bool handleGroupPress(QMouseEvent* event);
+  bool handleGroupMove(QMouseEvent* event);
+  bool handleGroupRelease(QMouseEvent* event);
+  void finishGroupBand();
+  bool deleteSelectedGroups();
+  bool editGroupTitle(QGraphicsItem* hit);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

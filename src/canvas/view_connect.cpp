@@ -38,7 +38,10 @@ PreviewPathItem::~PreviewPathItem() {
 
 // The preview is the only item the view puts into the scene; it goes with the view.
 View::~View() {
-  if (Scene) Scene->OnAnchorsRemoved = nullptr;
+  if (Scene) {
+    Scene->OnAnchorsRemoved = nullptr;
+    Scene->OnGroupTitleEdited = nullptr;
+  }
   if (previewPath) {
     PreviewPathItem* preview = previewPath;
     preview->release();

@@ -27,6 +27,14 @@ template <class T>
 using RecordMap = std::map<std::string, std::shared_ptr<T>>;
 using StringMap = std::map<std::string, std::string>;
 
+// The record under `id`, or none when the collection is absent or has no such record.
+template <class T>
+std::shared_ptr<T> FindRecord(const Maybe<RecordMap<T>>& records, const std::string& id) {
+  if (!records) return nullptr;
+  const auto found = records->find(id);
+  return found == records->end() ? nullptr : found->second;
+}
+
 struct Port {
   std::string ID;
   std::string TemplateID;

@@ -143,6 +143,8 @@ void MainWindow::updateInspectorFromSelection() {
     showLinkInspector(canvas::itemID(items.front()));
   } else if (type == canvas::kTypeDevice) {
     showDeviceInspector(canvas::itemID(items.front()));
+  } else if (type == canvas::kTypeGroup) {
+    showGroupInspector(canvas::itemID(items.front()));
   } else {
     showInspectorWidget(messageLabel(kHint));
   }

@@ -103,6 +103,7 @@ class MainWindow {
   QAction* LegendToggle = nullptr;
   QAction* InspectorToggle = nullptr;
   QAction* EditModeAction = nullptr;
+  QAction* AddGroupAction = nullptr;  // on the toolbar and in the Diagram menu
   bool Dirty = false;
   Time LastSavedAt;
   QMenu* RecentMenu = nullptr;
@@ -180,6 +181,7 @@ class MainWindow {
   QList<QGraphicsItem*> enforceSingleSelection(QList<QGraphicsItem*> items);
   void showDeviceInspector(const std::string& deviceID);
   void showLinkInspector(const std::string& linkID);
+  void showGroupInspector(const std::string& groupID);
   void updateDeviceHostname(const std::string& deviceID, const QString& text);
   void updateDeviceIP(const std::string& deviceID, const QString& text);
   void updateLinkLabel(const std::string& linkID, const QString& text);

@@ -119,6 +119,10 @@ Status MainWindow::setupMenus() {
   addAction(diagram, "Stacking Support", [this] { openStackingDialog(); });
   addAction(diagram, "Project Settings", [this] { openProjectSettings(); });
   addAction(diagram, "Port Channels", [this] { openPortChannelDialog(); });
+  if (AddGroupAction) {
+    diagram->addSeparator();
+    diagram->addAction(AddGroupAction);
+  }
 
   QMenu* templatesMenu = bar->addMenu("Templates");
   addAction(templatesMenu, "Import Templates", [this] { importTemplates(); });
@@ -170,6 +174,18 @@ void MainWindow::setupToolbar() {
   QObject::connect(EditModeAction, &QAction::triggered, Window, [this](bool checked) {
     setTool(checked ? canvas::ToolEdit : canvas::ToolBrowse);
   });
+  AddGroupAction = addAction(Toolbar, "Add Group");
+  AddGroupAction->setCheckable(true);
+  AddGroupAction->setStatusTip("Drag a rectangle on the canvas to add a group");
+  QObject::connect(AddGroupAction, &QAction::triggered, Window, [this](bool checked) {
+    if (!Canvas || !Canvas->View) return;
+    // Groups are drawn under the edit tool.
+    if (checked) setTool(canvas::ToolEdit);
+    Canvas->View->ArmAddGroup(checked);
+  });
+  Canvas->View->OnAddGroupArmed = [this](bool armed) {
+    if (AddGroupAction) AddGroupAction->setChecked(armed);
+  };
 }
 
 void MainWindow::setupStatusBar() {

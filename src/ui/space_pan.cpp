@@ -5,17 +5,28 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "canvas/inline_text.h"
 #include "canvas/view.h"
 
 namespace ws::ui {
 namespace {
 
+// The graphics view a widget is, or whose viewport it is.
+const QGraphicsView* graphicsView(const QWidget* w) {
+  if (const auto* view = qobject_cast<const QGraphicsView*>(w)) return view;
+  return w->parentWidget() ? qobject_cast<const QGraphicsView*>(w->parentWidget()) : nullptr;
+}
+
 bool takesSpace(const QWidget* w) {
+  // A text being edited on the canvas takes its keys through the view.
+  if (const QGraphicsView* view = graphicsView(w); view && canvas::EditingInPlace(view->scene()))
+    return true;
   return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
          qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
          qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractButton*>(w);
