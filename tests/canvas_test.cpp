@@ -101,11 +101,12 @@ TEST_F(CanvasTest, EveryKindOfItemCarriesItsTags) {
     EXPECT_EQ(itemMemberID(c.item), c.member) << c.what;
     EXPECT_EQ(portIDs(c.item), std::make_pair(c.id, c.port)) << c.what;
   }
-  // Free texts show their text as typed and cannot be picked up or edited.
+  // Free texts show their text as typed; they are picked up like devices and edited only when
+  // asked to.
   EXPECT_EQ(s.Texts.at("t1")->toPlainText(), "<b>note</b>");
   EXPECT_EQ(s.Texts.at("t1")->pos(), QPointF(5, 6));
-  EXPECT_FALSE(s.Texts.at("t1")->flags() & QGraphicsItem::ItemIsSelectable);
-  EXPECT_FALSE(s.Texts.at("t1")->flags() & QGraphicsItem::ItemIsMovable);
+  EXPECT_TRUE(s.Texts.at("t1")->flags() & QGraphicsItem::ItemIsSelectable);
+  EXPECT_EQ(s.Texts.at("t1")->textInteractionFlags(), Qt::NoTextInteraction);
 }
 
 TEST_F(CanvasTest, LinkToAPortTheDeviceLacksIsNotDrawnAndTheRestIsBuilt) {

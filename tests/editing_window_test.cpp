@@ -565,7 +565,6 @@ TEST_F(EditingWindowTest, DuplicateCopiesDevicesAndTextsUnderNewIdsInOneStep) {
 
 TEST_F(EditingWindowTest, PasteAddsCopiesToAnotherDocumentAtThePointerOrOffset) {
   LoadSample();
-  canvas::MakeTextsSelectable(scene());
   SelectOnly({DeviceBox("d1"), scene().Texts.at("t1")});
   Keys(QKeySequence::Copy);
   const QMimeData* carried = QApplication::clipboard()->mimeData();

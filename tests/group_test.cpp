@@ -173,6 +173,7 @@ TEST_F(GroupTest, ADoubleClickRenamesInPlaceAndEscapeLeavesNoStep) {
   ASSERT_TRUE(group("g1").Title->Editing());
   QTest::keyClicks(viewport(), "Old core");
   QTest::keyClick(viewport(), Qt::Key_Escape);
+  QCoreApplication::processEvents();
   EXPECT_FALSE(group("g1").Title->Editing());
   EXPECT_EQ(group("g1").Title->toPlainText(), "Core");
   EXPECT_EQ(history().count(), 0);
@@ -181,6 +182,7 @@ TEST_F(GroupTest, ADoubleClickRenamesInPlaceAndEscapeLeavesNoStep) {
   // Keys that are commands elsewhere (Delete, a space) are the title's while it is edited.
   QTest::keyClicks(viewport(), "<b>DC</b> east");
   QTest::keyClick(viewport(), Qt::Key_Return);
+  QCoreApplication::processEvents();
   EXPECT_EQ(record("g1").Title, "<b>DC</b> east");
   EXPECT_EQ(group("g1").Title->toPlainText(), "<b>DC</b> east");  // shown literally
   EXPECT_EQ(LastStep(), "Edit Group");

@@ -268,8 +268,9 @@ TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
             (std::vector<std::string>{"Undo", "Redo", "---", "Copy", "Paste", "Duplicate",
                                       "Select All", "---", "Find Device"}));
   EXPECT_EQ(actionTexts(menu(2)),
-            (std::vector<std::string>{"Zoom In", "Zoom Out", "Fit", "---", "Show Grid",
-                                      "Snap to Grid", "---", "Show Legend", "Show Inspector"}));
+            (std::vector<std::string>{"Zoom In", "Zoom Out", "Fit", "---", "Text", "---",
+                                      "Show Grid", "Snap to Grid", "---", "Show Legend",
+                                      "Show Inspector"}));
   EXPECT_EQ(actionTexts(menu(3)),
             (std::vector<std::string>{"Stacking Support", "Project Settings", "Port Channels",
                                       "---", "Add Group"}));
@@ -279,17 +280,17 @@ TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
                 "Import NetBox Device Type Folder", "Export Templates", "---", "Template Editor"}));
   for (int i = 5; i < 7; ++i) EXPECT_TRUE(menu(i)->actions().isEmpty());
   EXPECT_EQ(actionTexts(menu(7)), (std::vector<std::string>{"About Wirescape"}));
-  for (int i : {4, 5, 7, 8}) EXPECT_TRUE(menu(2)->actions()[i]->isCheckable()) << i;
+  for (int i : {4, 6, 7, 9, 10}) EXPECT_TRUE(menu(2)->actions()[i]->isCheckable()) << i;
   // A new diagram shows the grid and does not snap to it.
-  EXPECT_TRUE(menu(2)->actions()[4]->isChecked());
-  EXPECT_FALSE(menu(2)->actions()[5]->isChecked());
-  EXPECT_TRUE(menu(2)->actions()[7]->isChecked());
+  EXPECT_TRUE(menu(2)->actions()[6]->isChecked());
+  EXPECT_FALSE(menu(2)->actions()[7]->isChecked());
+  EXPECT_TRUE(menu(2)->actions()[9]->isChecked());
 
   std::vector<std::string> bar = actionTexts(w->Toolbar);
   bar[4] = bar[5] = "?";  // the undo and redo texts come from the stack
   EXPECT_EQ(bar, (std::vector<std::string>{"New", "Open", "Save", "---", "?", "?", "---", "Zoom In",
                                            "Zoom Out", "Fit", "---", "Pan", "Edit mode",
-                                           "Add Group"}));
+                                           "Text", "Add Group"}));
   EXPECT_EQ(w->Toolbar->objectName(), "MainToolbar");
   EXPECT_FALSE(w->UndoAction->isEnabled());
   addDevice("d1");

@@ -109,7 +109,6 @@ void AddRecords(Scene& scene, UndoStack& undo, const QString& text, const Record
         }
         s->UpdateTimestamp();
       }));
-  MakeTextsSelectable(scene);
   scene.QScene->clearSelection();
   for (const auto& device : records.Devices)
     if (const auto item = scene.Devices.find(device->ID); item != scene.Devices.end())
@@ -119,13 +118,7 @@ void AddRecords(Scene& scene, UndoStack& undo, const QString& text, const Record
       item->second->setSelected(true);
 }
 
-void MakeTextsSelectable(Scene& scene) {
-  for (const auto& [id, item] : scene.Texts)
-    if (item) item->setFlag(QGraphicsItem::ItemIsSelectable);
-}
-
 void SelectAll(Scene& scene) {
-  MakeTextsSelectable(scene);
   QPainterPath everywhere;
   everywhere.addRect(scene.QScene->sceneRect() | scene.QScene->itemsBoundingRect());
   // One selection change for the whole drawing rather than one per item.

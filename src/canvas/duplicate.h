@@ -40,10 +40,6 @@ Records CopyRecords(const Records& from, QPointF offset, const ws::Diagram* targ
 // in place of whatever was selected.
 void AddRecords(Scene& scene, UndoStack& undo, const QString& text, const Records& records);
 
-// Texts take part in selection (a click, the rubber band, Select All) so that they can be
-// duplicated and copied like devices.
-void MakeTextsSelectable(Scene& scene);
-
 // Selects every shown element that can be selected: devices, texts, links, stacks.
 void SelectAll(Scene& scene);
 

@@ -38,11 +38,19 @@ void InlineTextItem::FinishEditing(bool keep) {
   setPlainText(text);
   clearFocus();
   finishing_ = false;
-  if (keep) {
-    if (OnEdited) OnEdited(text);
-  } else if (OnCancelled) {
-    OnCancelled();
-  }
+  // Told once the event that ended the edit is over: the owner may delete this very item in
+  // answer (an empty text, a text placed and cancelled).
+  QMetaObject::invokeMethod(
+      this,
+      [this, keep, text] {
+        // Copies, which outlive this item should the owner delete it in answer.
+        if (keep) {
+          if (const auto told = OnEdited) told(text);
+        } else if (const auto told = OnCancelled) {
+          told();
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void InlineTextItem::keyPressEvent(QKeyEvent* event) {

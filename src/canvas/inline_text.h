@@ -15,7 +15,8 @@ class InlineTextItem : public QGraphicsTextItem {
   explicit InlineTextItem(const QString& text, QGraphicsItem* parent = nullptr);
 
   // Told once per edit that ends by Enter or by focus leaving, with the text as typed (already
-  // reset to plain text); the owner decides whether anything changed.
+  // reset to plain text); the owner decides whether anything changed. Both are told from the
+  // event loop, after the key or click that ended the edit.
   std::function<void(const QString& text)> OnEdited;
   // Told when Escape ends an edit; the text is back as it was before the edit.
   std::function<void()> OnCancelled;

@@ -154,11 +154,19 @@ void Scene::RemoveDevice(const std::string& deviceID) {
   if (OnAnchorsRemoved) OnAnchorsRemoved();
 }
 
-QGraphicsTextItem* Scene::AddText(const ws::Text& text) {
-  if (QGraphicsTextItem* shown = findOr(Texts, text.ID)) return shown;
-  auto* item = new QGraphicsTextItem(QString::fromStdString(text.Text));
+InlineTextItem* Scene::AddText(const ws::Text& text) {
+  if (InlineTextItem* shown = findOr(Texts, text.ID)) return shown;
+  auto* item = new InlineTextItem(QString::fromStdString(text.Text));
   item->setPos(text.PosX, text.PosY);
+  item->setFlag(QGraphicsItem::ItemIsSelectable);
+  item->setFlag(QGraphicsItem::ItemIsMovable);
   setTags(item, kTypeText, text.ID);
+  item->OnEdited = [this, id = text.ID](const QString& typed) {
+    if (OnTextEdited) OnTextEdited(id, typed);
+  };
+  item->OnCancelled = [this, id = text.ID] {
+    if (OnTextEditCancelled) OnTextEditCancelled(id);
+  };
   Texts[text.ID] = item;
   QScene->addItem(item);
   if (palette) applyPaletteToText(item, &*palette);
@@ -349,6 +357,7 @@ void Scene::SetItemsMovable(bool movable) {
     device->Rect->setFlag(QGraphicsItem::ItemIsMovable, movable);
   for (const auto& [id, stack] : Stacks)
     stack->Rect->setFlag(QGraphicsItem::ItemIsMovable, movable);
+  for (const auto& [id, text] : Texts) text->setFlag(QGraphicsItem::ItemIsMovable, movable);
   // The view moves and resizes groups itself, together with what lies in them.
   for (const auto& [id, group] : Groups) group->SetEditable(movable);
 }

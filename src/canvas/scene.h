@@ -25,6 +25,7 @@
 
 #include "canvas/device_item.h"
 #include "canvas/group_item.h"
+#include "canvas/inline_text.h"
 #include "canvas/link_item.h"
 #include "canvas/link_routing.h"
 #include "canvas/stack_item.h"
@@ -55,7 +56,7 @@ class Scene {
   std::shared_ptr<ws::Diagram> Diagram;   // the canvas's diagram, not a copy
   std::map<std::string, std::shared_ptr<DeviceItem>> Devices;
   std::map<std::string, std::shared_ptr<LinkItem>> Links;
-  std::map<std::string, QGraphicsTextItem*> Texts;
+  std::map<std::string, InlineTextItem*> Texts;
   std::map<std::string, std::shared_ptr<StackItem>> Stacks;
   std::map<std::string, GroupItem*> Groups;
   std::map<std::string, std::vector<std::string>> logicalMembers;
@@ -72,6 +73,9 @@ class Scene {
   std::function<void()> OnAnchorsRemoved;
   // Told when the title of a group was edited in place, with the text as typed.
   std::function<void(const std::string& groupID, const QString& title)> OnGroupTitleEdited;
+  // Told when a text's edit in place ends: kept (with the text as typed) or cancelled by Escape.
+  std::function<void(const std::string& textID, const QString& text)> OnTextEdited;
+  std::function<void(const std::string& textID)> OnTextEditCancelled;
 
   // Throws every item away and builds the scene again from the diagram.
   void RebuildFromDiagram();
@@ -80,7 +84,8 @@ class Scene {
   std::shared_ptr<DeviceItem> AddDevice(const ws::Device& device);
   // Also removes the drawn links attached to the device's ports, items and records.
   void RemoveDevice(const std::string& deviceID);
-  QGraphicsTextItem* AddText(const ws::Text& text);
+  // Texts are plain text, selectable, and edited in place.
+  InlineTextItem* AddText(const ws::Text& text);
   void RemoveText(const std::string& textID);
   GroupItem* AddGroup(const ws::Group& group);
   void RemoveGroup(const std::string& groupID);

@@ -56,6 +56,10 @@ View::View(canvas::Scene* scene, canvas::UndoStack* undo)
     after.Title = title.toStdString();
     ChangeGroup(*Scene, *Undo, "Edit Group", after);
   };
+  Scene->OnTextEdited = [this](const std::string& textID, const QString& text) {
+    onTextEdited(textID, text);
+  };
+  Scene->OnTextEditCancelled = [this](const std::string& textID) { onTextEditCancelled(textID); };
 }
 
 std::shared_ptr<ws::Diagram> View::diagram() const { return Scene ? Scene->Diagram : nullptr; }
@@ -82,6 +86,7 @@ View* NewView(canvas::Scene* scene, canvas::UndoStack* undo) {
 }
 
 void View::SetTool(canvas::Tool tool) {
+  if (tool == ToolText && Tool != ToolText) toolBeforeText = Tool;
   Tool = tool;
   setDragMode(dragModeFor(tool));
   // Groups are drawn under the edit tool only.
@@ -114,7 +119,6 @@ QGraphicsItem* View::itemAtEvent(const QMouseEvent* event) const {
 // --- mouse -----------------------------------------------------------------------------------
 
 void View::mousePressEvent(QMouseEvent* event) {
-  if (Scene) MakeTextsSelectable(*Scene);
   const QPoint at = viewportPoint(event);
   const bool onEmptyCanvas = itemAtPosWithFilter(at, false) == nullptr;
   // A click that lands on nothing is often followed by a stray scroll; it must not zoom.
@@ -174,7 +178,8 @@ void View::mouseReleaseEvent(QMouseEvent* event) {
   // The press this release ends is over, moved or not; a later release (under another tool, after
   // an undo moved the device) must not record a move from it.
   dragStartPos.reset();
-  dragDeviceID.clear();
+  dragItemID.clear();
+  dragItemType.clear();
   dragStartPositions.clear();
 }
 
@@ -213,8 +218,8 @@ void View::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  // A double-click into a title being edited selects a word there.
-  if (!EditingInPlace(scene()) && editGroupTitle(hit)) {
+  // A double-click into a text being edited selects a word there.
+  if (!EditingInPlace(scene()) && (editGroupTitle(hit) || (Tool == ToolEdit && editText(hit)))) {
     event->accept();
     return;
   }
@@ -313,7 +318,6 @@ void View::finishSelectionDrag() {
   QPainterPath area;
   area.addRect(QRectF(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()),
                       std::abs(b.y() - a.y())));
-  if (Scene) MakeTextsSelectable(*Scene);
   if (QGraphicsScene* s = scene())
     s->setSelectionArea(area, Qt::ReplaceSelection, Qt::IntersectsItemShape);
 }
@@ -336,7 +340,8 @@ void View::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
     // Links first: a device's own links would otherwise vanish with it in one step. A group goes
     // alone, never with what lies in it.
-    if (deleteSelectedLinks() || deleteSelectedDevices() || deleteSelectedGroups()) {
+    if (deleteSelectedLinks() || deleteSelectedDevices() || deleteSelectedTexts() ||
+        deleteSelectedGroups()) {
       event->accept();
       return;
     }

@@ -26,6 +26,7 @@ class QGestureEvent;
 class QMenu;
 class QPinchGesture;
 class QRubberBand;
+class QUndoCommand;
 
 namespace ws::canvas {
 
@@ -88,7 +89,8 @@ class View : public QGraphicsView {
   std::optional<canvas::connectEndpoint> connectEndpoint;
   PreviewPathItem* previewPath = nullptr;  // owned by the scene
   std::optional<QPointF> dragStartPos;
-  std::string dragDeviceID;
+  std::string dragItemID;    // the device or text the press landed on
+  std::string dragItemType;
   bool selectionDrag = false;
   QRubberBand* rubberBand = nullptr;  // owned by the viewport
   std::optional<QPoint> rubberOrigin;
@@ -102,10 +104,22 @@ class View : public QGraphicsView {
   // can follow it.
   std::function<void()> OnZoomChanged;
 
-  // Where every device that may follow the pressed one was at the press: the selected devices
-  // and the pressed device. A drag moves all selected movable items, so the move command needs
-  // each one's start.
-  std::map<std::string, QPointF> dragStartPositions;
+  // Where every device and text that may follow the pressed one was at the press: the selected
+  // ones and the pressed one, keyed by type and id. A drag moves all selected movable items, so
+  // the move command needs each one's start.
+  std::map<std::pair<std::string, std::string>, QPointF> dragStartPositions;
+  // The tool the text tool returns to once it has placed a text.
+  canvas::Tool toolBeforeText = ToolBrowse;
+  // Asked to switch tools (the window's switch keeps its actions and status in step); without
+  // it the view switches itself.
+  std::function<void(canvas::Tool)> OnToolRequested;
+  // The text the text tool placed last while its first edit is open: until that edit ends, its
+  // "Add Text" step is still the newest and Escape can take it back without a trace.
+  struct freshText {
+    std::string ID;
+    QUndoCommand* Step = nullptr;
+  };
+  std::optional<freshText> fresh;
   // A group being moved by its title bar or resized by a handle, by ids only: an undo or a
   // rebuild during the gesture may take the items away.
   struct groupGesture {
@@ -174,6 +188,11 @@ class View : public QGraphicsView {
   void captureDragStart(QMouseEvent* event);
   void captureDragRelease(QMouseEvent* event);
   bool handleTextPress(QMouseEvent* event);
+  bool deleteSelectedTexts();
+  // The end of an edit in place of a text: kept or cancelled.
+  void onTextEdited(const std::string& textID, const QString& text);
+  void onTextEditCancelled(const std::string& textID);
+  bool editText(QGraphicsItem* hit);
 
   // Groups: drawing a new one, moving and resizing, renaming in place, deleting.
   void ArmAddGroup(bool armed);

@@ -41,6 +41,8 @@ View::~View() {
   if (Scene) {
     Scene->OnAnchorsRemoved = nullptr;
     Scene->OnGroupTitleEdited = nullptr;
+    Scene->OnTextEdited = nullptr;
+    Scene->OnTextEditCancelled = nullptr;
   }
   if (previewPath) {
     PreviewPathItem* preview = previewPath;

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "canvas/grid.h"
+#include "canvas/group_edit.h"
+#include "canvas/text_edit.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
 #include "canvas/text_util.h"
@@ -17,31 +19,6 @@
 
 namespace ws::canvas {
 namespace {
-
-struct deviceMove {
-  std::string DeviceID;
-  QPointF From;
-  QPointF To;
-};
-
-// Puts the devices' boxes and records where one side of the moves says.
-void placeDevices(canvas::Scene* scene, const std::shared_ptr<ws::Diagram>& diagram,
-                  const std::vector<deviceMove>& moves, QPointF deviceMove::*side) {
-  for (const deviceMove& move : moves) {
-    const QPointF at = move.*side;
-    const auto item = scene->Devices.find(move.DeviceID);
-    if (item != scene->Devices.end()) item->second->Rect->setPos(at);
-    if (diagram->Devices) {
-      const auto record = diagram->Devices->find(move.DeviceID);
-      if (record != diagram->Devices->end() && record->second) {
-        record->second->PosX = at.x();
-        record->second->PosY = at.y();
-      }
-    }
-  }
-  scene->RefreshLinks();
-  scene->UpdateTimestamp();
-}
 
 bool sameDeviceID(std::string_view candidate, const std::string& id) {
   const std::string_view trimmed = trimSpace(candidate);
@@ -148,59 +125,87 @@ void View::deleteDevice(const std::string& deviceID) {
 
 // --- moving ----------------------------------------------------------------------------------
 
+namespace {
+
+// The box of a device or the item of a text; none for anything else.
+QGraphicsItem* movableItem(const canvas::Scene& scene, const std::string& type,
+                           const std::string& id) {
+  if (type == kTypeDevice) {
+    const auto device = scene.Devices.find(id);
+    return device == scene.Devices.end() ? nullptr : device->second->Rect;
+  }
+  if (type == kTypeText) {
+    const auto text = scene.Texts.find(id);
+    return text == scene.Texts.end() ? nullptr : text->second;
+  }
+  return nullptr;
+}
+
+QString moveStepText(const std::vector<ItemMove>& moves) {
+  const auto all = [&](std::string_view type) {
+    return std::all_of(moves.begin(), moves.end(),
+                       [type](const ItemMove& move) { return move.Type == type; });
+  };
+  if (all(kTypeDevice)) return "Move Device";
+  if (all(kTypeText)) return "Move Text";
+  return "Move Items";
+}
+
+}  // namespace
+
 void View::captureDragStart(QMouseEvent* event) {
   dragStartPositions.clear();
   QGraphicsItem* hit = itemAtEvent(event);
-  if (itemType(hit) != kTypeDevice || !Scene) {
+  const std::string type = itemType(hit);
+  QGraphicsItem* pressed = Scene ? movableItem(*Scene, type, itemID(hit)) : nullptr;
+  // A text being edited takes the press for its cursor.
+  if (!pressed || (type == kTypeText && Scene->Texts.at(itemID(hit))->Editing())) {
     dragStartPos.reset();
-    dragDeviceID.clear();
+    dragItemID.clear();
+    dragItemType.clear();
     return;
   }
-  dragDeviceID = itemID(hit);
-  const auto pressed = Scene->Devices.find(dragDeviceID);
-  if (pressed == Scene->Devices.end()) {
-    dragStartPos.reset();
-    return;
-  }
-  dragStartPos = pressed->second->Rect->pos();
-  dragStartPositions[dragDeviceID] = *dragStartPos;
+  dragItemID = itemID(hit);
+  dragItemType = type;
+  dragStartPos = pressed->pos();
+  dragStartPositions[{type, dragItemID}] = *dragStartPos;
   // The toolkit drags every selected movable item along with the pressed one.
   for (QGraphicsItem* item : Scene->QScene->selectedItems()) {
-    if (itemType(item) != kTypeDevice) continue;
-    const auto device = Scene->Devices.find(itemID(item));
-    if (device != Scene->Devices.end())
-      dragStartPositions[device->first] = device->second->Rect->pos();
+    const std::string selectedType = itemType(item);
+    const std::string id = itemID(item);
+    if (QGraphicsItem* movable = movableItem(*Scene, selectedType, id); movable == item)
+      dragStartPositions[{selectedType, id}] = movable->pos();
   }
 }
 
 void View::captureDragRelease(QMouseEvent* /*event*/) {
-  if (dragDeviceID.empty() || !dragStartPos || !Scene || !Undo) return;
-  const auto pressed = Scene->Devices.find(dragDeviceID);
-  if (pressed == Scene->Devices.end()) return;
+  if (dragItemID.empty() || !dragStartPos || !Scene || !Undo) return;
+  QGraphicsItem* pressed = movableItem(*Scene, dragItemType, dragItemID);
+  if (!pressed) return;
   // Compared exactly (QPointF's == is fuzzy): any move at all counts.
-  const QPointF current = pressed->second->Rect->pos();
+  const QPointF current = pressed->pos();
   if (current.x() == dragStartPos->x() && current.y() == dragStartPos->y()) return;
   const std::shared_ptr<ws::Diagram> d = diagram();
-  std::vector<deviceMove> moves;
-  for (const auto& [id, start] : dragStartPositions) {
-    const auto device = Scene->Devices.find(id);
-    if (device == Scene->Devices.end()) continue;
-    QGraphicsRectItem* box = device->second->Rect;
-    const QPointF end = PlacedPoint(d.get(), box->pos());
+  std::vector<ItemMove> moves;
+  for (const auto& [key, start] : dragStartPositions) {
+    QGraphicsItem* item = movableItem(*Scene, key.first, key.second);
+    if (!item) continue;
+    const QPointF end = PlacedPoint(d.get(), item->pos());
     if (end.x() != start.x() || end.y() != start.y()) {
-      moves.push_back({id, start, end});
+      moves.push_back({key.first == kTypeDevice ? kTypeDevice : kTypeText, key.second, start, end});
     } else {
-      box->setPos(start);  // unmoved, or back where it began once put on the grid
+      item->setPos(start);  // unmoved, or back where it began once put on the grid
     }
   }
   if (d && !moves.empty()) {
     canvas::Scene* scene = Scene;
     Undo->Push(NewCommand(
-        "Move Device", [scene, d, moves] { placeDevices(scene, d, moves, &deviceMove::To); },
-        [scene, d, moves] { placeDevices(scene, d, moves, &deviceMove::From); }));
+        moveStepText(moves), [scene, moves] { PlaceItems(*scene, moves, true); },
+        [scene, moves] { PlaceItems(*scene, moves, false); }));
   }
   dragStartPos.reset();
-  dragDeviceID.clear();
+  dragItemID.clear();
+  dragItemType.clear();
   dragStartPositions.clear();
 }
 
@@ -217,7 +222,7 @@ bool View::handleTextPress(QMouseEvent* event) {
   text->PosY = at.y();
   Ensure(d->Texts)[text->ID] = text;
   canvas::Scene* scene = Scene;
-  Undo->Push(NewCommand(
+  std::unique_ptr<QUndoCommand> step = NewCommand(
       "Add Text",
       [d, text, scene] {
         Ensure(d->Texts)[text->ID] = text;
@@ -228,8 +233,79 @@ bool View::handleTextPress(QMouseEvent* event) {
         scene->RemoveText(text->ID);
         if (d->Texts) d->Texts->erase(text->ID);
         scene->UpdateTimestamp();
-      }));
+      });
+  QUndoCommand* added = step.get();
+  Undo->Push(std::move(step));
+  // One text per visit: the tool used before takes over again, and the new text opens for
+  // typing with its placeholder selected.
+  const canvas::Tool back = toolBeforeText == ToolText ? ToolBrowse : toolBeforeText;
+  if (OnToolRequested) {
+    OnToolRequested(back);
+  } else {
+    SetTool(back);
+  }
+  const auto item = Scene->Texts.find(text->ID);
+  if (item == Scene->Texts.end()) return true;
+  Scene->QScene->clearSelection();
+  fresh = freshText{text->ID, added};
+  item->second->StartEditing();
   return true;
+}
+
+bool View::deleteSelectedTexts() {
+  if (!Scene || !Undo) return false;
+  std::vector<std::string> ids;
+  for (QGraphicsItem* item : Scene->QScene->selectedItems())
+    if (itemType(item) == kTypeText) ids.push_back(itemID(item));
+  std::sort(ids.begin(), ids.end());
+  DeleteTexts(*Scene, *Undo, ids);
+  return !ids.empty();
+}
+
+bool View::editText(QGraphicsItem* hit) {
+  if (!Scene || itemType(hit) != kTypeText) return false;
+  const auto item = Scene->Texts.find(itemID(hit));
+  if (item == Scene->Texts.end()) return false;
+  item->second->StartEditing();
+  return true;
+}
+
+void View::onTextEdited(const std::string& textID, const QString& typed) {
+  const std::shared_ptr<ws::Diagram> d = diagram();
+  const auto record = d ? FindRecord(d->Texts, textID) : nullptr;
+  if (!record || !Undo) return;
+  if (fresh && fresh->ID == textID) {
+    // The first edit of a text just placed belongs to its "Add Text" step, which holds the
+    // record: an undo takes the text away, a redo brings it back as typed.
+    if (typed.isEmpty()) {
+      onTextEditCancelled(textID);  // nothing written: as if it had never been placed
+      return;
+    }
+    fresh.reset();
+    record->Text = typed.toStdString();
+    Scene->UpdateTimestamp();
+    return;
+  }
+  ws::Text after = *record;
+  after.Text = typed.toStdString();
+  ChangeText(*Scene, *Undo, after);
+}
+
+void View::onTextEditCancelled(const std::string& textID) {
+  if (!Scene || !Undo) return;
+  const std::optional<freshText> placed = fresh;
+  fresh.reset();
+  QUndoStack& stack = *Undo->Stack;
+  const bool newest = stack.index() == stack.count() && stack.index() > 0 &&
+                      stack.command(stack.index() - 1) == (placed ? placed->Step : nullptr);
+  if (!placed || placed->ID != textID || !newest) return;
+  // Taken back without a trace: the step is dropped, not left for a redo.
+  const std::shared_ptr<ws::Diagram> d = diagram();
+  Scene->RemoveText(textID);
+  if (d && d->Texts) d->Texts->erase(textID);
+  placed->Step->setObsolete(true);
+  stack.undo();
+  Scene->UpdateTimestamp();
 }
 
 }  // namespace ws::canvas

@@ -145,6 +145,8 @@ void MainWindow::updateInspectorFromSelection() {
     showDeviceInspector(canvas::itemID(items.front()));
   } else if (type == canvas::kTypeGroup) {
     showGroupInspector(canvas::itemID(items.front()));
+  } else if (type == canvas::kTypeText) {
+    showTextInspector(canvas::itemID(items.front()));
   } else {
     showInspectorWidget(messageLabel(kHint));
   }

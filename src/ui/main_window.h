@@ -104,6 +104,7 @@ class MainWindow {
   QAction* InspectorToggle = nullptr;
   QAction* EditModeAction = nullptr;
   QAction* AddGroupAction = nullptr;  // on the toolbar and in the Diagram menu
+  QAction* TextToolAction = nullptr;  // on the toolbar and in the View menu
   bool Dirty = false;
   Time LastSavedAt;
   QMenu* RecentMenu = nullptr;
@@ -182,6 +183,7 @@ class MainWindow {
   void showDeviceInspector(const std::string& deviceID);
   void showLinkInspector(const std::string& linkID);
   void showGroupInspector(const std::string& groupID);
+  void showTextInspector(const std::string& textID);
   void updateDeviceHostname(const std::string& deviceID, const QString& text);
   void updateDeviceIP(const std::string& deviceID, const QString& text);
   void updateLinkLabel(const std::string& linkID, const QString& text);

@@ -89,6 +89,10 @@ Status MainWindow::setupMenus() {
   addCommand(view, "Zoom Out", standardKeys(QKeySequence::ZoomOut), [this] { zoomBy(0.9); });
   addCommand(view, "Fit", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { fitScene(); });
   view->addSeparator();
+  if (TextToolAction) {
+    view->addAction(TextToolAction);
+    view->addSeparator();
+  }
   ShowGridToggle = addAction(view, "Show Grid");
   SnapToGridToggle = addAction(view, "Snap to Grid");
   for (auto [toggle, grid] :
@@ -174,6 +178,17 @@ void MainWindow::setupToolbar() {
   QObject::connect(EditModeAction, &QAction::triggered, Window, [this](bool checked) {
     setTool(checked ? canvas::ToolEdit : canvas::ToolBrowse);
   });
+  TextToolAction = addAction(Toolbar, "Text");
+  TextToolAction->setCheckable(true);
+  TextToolAction->setShortcut(QKeySequence(Qt::Key_T));
+  // A plain letter: only while the canvas has the keyboard, never in a field of a dock.
+  TextToolAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  Canvas->View->addAction(TextToolAction);
+  QObject::connect(TextToolAction, &QAction::triggered, Window, [this](bool checked) {
+    if (!Canvas || !Canvas->View) return;
+    setTool(checked ? canvas::ToolText : Canvas->View->toolBeforeText);
+  });
+  Canvas->View->OnToolRequested = [this](canvas::Tool tool) { setTool(tool); };
   AddGroupAction = addAction(Toolbar, "Add Group");
   AddGroupAction->setCheckable(true);
   AddGroupAction->setStatusTip("Drag a rectangle on the canvas to add a group");
@@ -221,6 +236,7 @@ void MainWindow::setTool(int tool) {
         StatusTool->setText("Tool: Browse");
     }
   }
+  if (TextToolAction) TextToolAction->setChecked(tool == canvas::ToolText);
   if (EditModeAction) {
     EditModeAction->setChecked(tool == canvas::ToolEdit);
     EditModeAction->setText(tool == canvas::ToolEdit ? "Exit edit mode" : "Edit mode");

@@ -1,8 +1,11 @@
-// The inspector page of a group: its title, place and size, each edit one undoable
-// "Edit Group" step.
+// The inspector pages of the drawing's own elements: a group's title, place and size, and a free
+// text's content and place. Each edit is one undoable step, and a page follows the record through
+// drags, undo and redo.
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLocale>
 #include <QUndoStack>
 #include <algorithm>
@@ -10,6 +13,7 @@
 
 #include "canvas/group_edit.h"
 #include "canvas/group_item.h"
+#include "canvas/text_edit.h"
 #include "ui/main_window.h"
 
 namespace ws::ui {
@@ -27,12 +31,29 @@ std::optional<double> typedNumber(const QString& text) {
   return value;
 }
 
+// Runs `done` whenever the watched field loses the keyboard: a multi-line field has no signal
+// for the end of an edit.
+class FocusOutWatch : public QObject {
+ public:
+  FocusOutWatch(QWidget* watched, std::function<void()> done)
+      : QObject(watched), done_(std::move(done)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) done_();
+    return false;
+  }
+
+ private:
+  std::function<void()> done_;
+};
+
 }  // namespace
 
 void MainWindow::showGroupInspector(const std::string& groupID) {
-  std::shared_ptr<ws::Group> record;
-  if (const auto& groups = Canvas->Diagram->Groups)
-    if (const auto found = groups->find(groupID); found != groups->end()) record = found->second;
+  const std::shared_ptr<ws::Group> record = FindRecord(Canvas->Diagram->Groups, groupID);
   if (!record) {
     showInspectorWidget(new QLabel("Group not found."));
     return;
@@ -87,6 +108,57 @@ void MainWindow::showGroupInspector(const std::string& groupID) {
       }
       ws::Group after = *record;
       after.*field = isSize ? std::max(*value, canvas::kGroupMinSize) : *value;
+      apply(after);
+    });
+  }
+  showInspectorWidget(form);
+}
+
+void MainWindow::showTextInspector(const std::string& textID) {
+  const std::shared_ptr<ws::Text> record = FindRecord(Canvas->Diagram->Texts, textID);
+  if (!record) {
+    showInspectorWidget(new QLabel("Text not found."));
+    return;
+  }
+  auto* form = new QWidget(Window);
+  auto* layout = new QFormLayout(form);
+  auto* content = new QPlainTextEdit(form);
+  content->setTabChangesFocus(true);
+  content->setMaximumHeight(120);
+  auto* x = new QLineEdit(form);
+  auto* y = new QLineEdit(form);
+  layout->addRow("Text", content);
+  layout->addRow("X", x);
+  layout->addRow("Y", y);
+  const auto show = [=] {
+    if (content->toPlainText().toStdString() != record->Text)
+      content->setPlainText(QString::fromStdString(record->Text));
+    x->setText(numberText(record->PosX));
+    y->setText(numberText(record->PosY));
+  };
+  show();
+  QObject::connect(Canvas->UndoStack->Stack.get(), &QUndoStack::indexChanged, form, show);
+  canvas::Scene* scene = Canvas->Scene.get();
+  canvas::UndoStack* undo = Canvas->UndoStack.get();
+  const auto apply = [=](const ws::Text& after) {
+    canvas::ChangeText(*scene, *undo, after);
+    show();
+  };
+  new FocusOutWatch(content, [=] {
+    ws::Text after = *record;
+    after.Text = content->toPlainText().toStdString();
+    apply(after);
+  });
+  for (const auto& [edit, field] :
+       {std::pair{x, &ws::Text::PosX}, std::pair{y, &ws::Text::PosY}}) {
+    QObject::connect(edit, &QLineEdit::editingFinished, form, [=, edit = edit, field = field] {
+      const std::optional<double> value = typedNumber(edit->text());
+      if (!value) {
+        show();
+        return;
+      }
+      ws::Text after = *record;
+      after.*field = *value;
       apply(after);
     });
   }

@@ -1,0 +1,72 @@
+#include "canvas/text_edit.h"
+
+#include <memory>
+
+#include "canvas/scene.h"
+#include "canvas/undo.h"
+
+namespace ws::canvas {
+namespace {
+
+// Writes the fields into the record the diagram holds, so that other steps holding it stay
+// valid, and shows them.
+void writeText(Scene& scene, const ws::Text& fields) {
+  const auto record = FindRecord(scene.Diagram->Texts, fields.ID);
+  if (!record) return;
+  *record = fields;
+  if (const auto item = scene.Texts.find(fields.ID); item != scene.Texts.end()) {
+    if (item->second->toPlainText().toStdString() != fields.Text)
+      item->second->setPlainText(QString::fromStdString(fields.Text));
+    item->second->setPos(fields.PosX, fields.PosY);
+  }
+  scene.UpdateTimestamp();
+}
+
+}  // namespace
+
+void DeleteTexts(Scene& scene, UndoStack& undo, const std::vector<std::string>& textIDs) {
+  if (!scene.Diagram) return;
+  std::vector<std::shared_ptr<ws::Text>> texts;
+  for (const std::string& id : textIDs)
+    if (auto text = FindRecord(scene.Diagram->Texts, id)) texts.push_back(std::move(text));
+  if (texts.empty()) return;
+  const std::shared_ptr<ws::Diagram> d = scene.Diagram;
+  Scene* s = &scene;
+  undo.Push(NewCommand(
+      "Delete Text",
+      [d, s, texts] {
+        for (const auto& text : texts) {
+          s->RemoveText(text->ID);
+          if (d->Texts) d->Texts->erase(text->ID);
+        }
+        s->UpdateTimestamp();
+      },
+      [d, s, texts] {
+        for (const auto& text : texts) {
+          Ensure(d->Texts)[text->ID] = text;
+          s->AddText(*text);
+        }
+        s->UpdateTimestamp();
+      }));
+}
+
+void ChangeText(Scene& scene, UndoStack& undo, const ws::Text& after) {
+  if (!scene.Diagram) return;
+  const auto record = FindRecord(scene.Diagram->Texts, after.ID);
+  if (!record) return;
+  if (after.Text.empty()) {
+    // What the item shows until the step runs is the text as it was.
+    if (const auto item = scene.Texts.find(after.ID); item != scene.Texts.end())
+      item->second->setPlainText(QString::fromStdString(record->Text));
+    DeleteTexts(scene, undo, {after.ID});
+    return;
+  }
+  if (record->Text == after.Text && record->PosX == after.PosX && record->PosY == after.PosY)
+    return;
+  const ws::Text before = *record;
+  Scene* s = &scene;
+  undo.Push(NewCommand(
+      "Edit Text", [s, after] { writeText(*s, after); }, [s, before] { writeText(*s, before); }));
+}
+
+}  // namespace ws::canvas
