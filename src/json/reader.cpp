@@ -66,15 +66,18 @@ Result<Value> ParseFirst(std::string_view text) {
   try {
     in >> v;
   } catch (const nlohmann::json::exception& e) {
-    std::string what = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (const size_t close = what.find("] ");
-        !what.empty() && what[0] == '[' && close != std::string::npos) {
-      what.erase(0, close + 2);
-    }
-    return ws::Fail("json: " + what);
+    return ws::Fail(ParseErrorText(e.what()));
   }
   return v;
+}
+
+std::string ParseErrorText(std::string what) {
+  // Drop the library's "[json.exception.parse_error.101] " tag.
+  if (const size_t close = what.find("] ");
+      !what.empty() && what[0] == '[' && close != std::string::npos) {
+    what.erase(0, close + 2);
+  }
+  return "json: " + what;
 }
 
 void Reader::Fail(std::string text) {
