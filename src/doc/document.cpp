@@ -190,6 +190,7 @@ const json::Shape& manifestShape() {
 Status decodeDiagram(std::string_view text, Diagram& d) {
   auto v = json::ParsePruned(text, json::DiagramShape(), kMaxDecodedSize);
   if (!v) return Fail(v.error());
+  const json::TreeReleaser release(*v);
   // A null diagram is a damaged file, not an empty diagram: saving it would write nothing back.
   if (v->is_null()) return Fail("doc: missing diagram");
   json::Reader r;
@@ -271,6 +272,7 @@ std::string EncodeManifest(const Manifest& m) {
 Status DecodeManifest(std::string_view text, Manifest& m) {
   auto v = json::ParsePruned(text, manifestShape(), kMaxDecodedSize);
   if (!v) return Fail(v.error());
+  const json::TreeReleaser release(*v);
   json::Reader r;
   if (!v->is_null() && r.ExpectObject(*v, "manifest")) {
     r.Int(*v, "format_version", m.FormatVersion);
@@ -308,12 +310,11 @@ Result<std::shared_ptr<Document>> Load(const std::string& path) {
   int code = 0;
   std::unique_ptr<zip_t, ZipCloser> za(zip_open(path.c_str(), ZIP_RDONLY, &code));
   if (!za) return Fail(zipText(code));
-  auto wanted = plan(za.get());
-  if (!wanted) return Fail(wanted.error());
-
   // Whatever fails to allocate while the parts are read and put together fails the load with an
   // error; the program goes on.
   try {
+    auto wanted = plan(za.get());
+    if (!wanted) return Fail(wanted.error());
     Manifest manifest;
     auto diagram = std::make_shared<Diagram>();
     std::map<std::string, std::string> assets, templates;

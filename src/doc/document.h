@@ -20,7 +20,8 @@ inline constexpr uint64_t kMaxEntrySize = 256ull << 20;
 inline constexpr uint64_t kMaxTotalSize = 1ull << 30;
 // What decoding one JSON entry may build (its parsed form and the records made from it) beside
 // the entries' bytes; beyond it the load fails as out of memory. Hostile JSON can make records
-// many times the size of its text; a diagram of a realistic layout takes about twice its text.
+// many times the size of its text; a realistic diagram takes about seven times its text (its
+// parsed form five, its records two), so the allowance admits some 90 MiB of diagram text.
 inline constexpr uint64_t kMaxDecodedSize = 640ull << 20;
 
 struct Manifest {

@@ -579,6 +579,7 @@ Result<std::string> EncodeDiagram(const Diagram& d, bool indent) {
 Status DecodeDiagram(std::string_view text, Diagram& d, uint64_t allowance) {
   auto v = ParsePruned(text, DiagramShape(), allowance);
   if (!v) return Fail(v.error());
+  const TreeReleaser release(*v);
   Reader r;
   ReadDiagram(r, *v, d);
   if (!r.ok()) return Fail(r.error());

@@ -16,10 +16,23 @@ constexpr uint64_t kMemberCost = 96;
 constexpr uint64_t kObjectCost = 64;
 constexpr uint64_t kStringCost = 32;
 
+void release(Value& v) {
+  if (auto* members = v.get_ptr<Value::object_t*>()) {
+    for (auto& [name, member] : *members) release(member);
+    members->clear();
+  } else if (auto* elements = v.get_ptr<Value::array_t*>()) {
+    for (Value& element : *elements) release(element);
+    elements->clear();
+  }
+}
+
 // nlohmann's SAX interface, building the tree a reader of the shape needs and nothing else.
 class PrunedBuilder {
  public:
   PrunedBuilder(const Shape& shape, uint64_t allowance) : root_(&shape), allowance_(allowance) {}
+  ~PrunedBuilder() { release(result_); }  // a tree left by a failed parse
+  PrunedBuilder(const PrunedBuilder&) = delete;
+  PrunedBuilder& operator=(const PrunedBuilder&) = delete;
 
   bool null() { return scalar(nullptr); }
   bool boolean(bool v) { return scalar(v); }
@@ -229,6 +242,8 @@ Result<Value> parseRange(Iterator first, Iterator last, const Shape& shape, uint
 }
 
 }  // namespace
+
+TreeReleaser::~TreeReleaser() { release(tree_); }
 
 Result<Value> ParsePruned(std::string_view text, const Shape& shape, uint64_t allowance) {
   bool malformed = false;

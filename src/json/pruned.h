@@ -33,4 +33,19 @@ inline constexpr char kOutOfMemory[] = "json: out of memory";
 // `allowance` bytes (a rough upper bound is counted), or when an allocation fails.
 Result<Value> ParsePruned(std::string_view text, const Shape& shape, uint64_t allowance);
 
+// Empties a tree from its leaves up when it goes out of scope. nlohmann's destructor first
+// gathers a container's children into a new vector, an allocation that, failing inside a
+// destructor, would end the program; emptied containers need none. Only for trees of bounded
+// depth, as ParsePruned makes: the emptying recurses.
+class TreeReleaser {
+ public:
+  explicit TreeReleaser(Value& tree) : tree_(tree) {}
+  ~TreeReleaser();
+  TreeReleaser(const TreeReleaser&) = delete;
+  TreeReleaser& operator=(const TreeReleaser&) = delete;
+
+ private:
+  Value& tree_;
+};
+
 }  // namespace ws::json
