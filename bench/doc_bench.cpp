@@ -1,6 +1,7 @@
 // Saving and loading a large document: 1,000 devices of 48 ports each and 2,000 links; and
 // loading documents near and beyond the size caps. Run a filter at a time (--benchmark_filter=Save,
-// =Load$, =LoadNearTheCaps or =LoadBeyondTheCaps) to read each one's peak memory.
+// =Load$, =LoadNearTheCaps or =LoadBeyondTheCaps) to read each one's peak memory; OpenHostile
+// opens small files made to exhaust memory, each in a child process of its own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -187,6 +188,12 @@ std::string repeated(const std::string& head, const std::string& item, const std
   return s + last;
 }
 
+std::string emptyDevices(size_t bytes) {
+  std::string s = R"({"devices":{)";
+  for (int i = 0; s.size() < bytes; ++i) s += "\"" + std::to_string(i) + "\":{},";
+  return s + R"("last":{}}})";
+}
+
 std::string manifestV1() { return R"({"format_version":1,"app_version":"x"})"; }
 
 uint32_t get32(const std::string& b, size_t at) {
@@ -214,7 +221,8 @@ bool writeHostile(const std::string& path, const HostileFile& h) {
     bool ok = zip.Add("manifest.json", h.manifest()).has_value();
     const std::string diagram = h.diagram();
     if (ok && !diagram.empty()) ok = zip.Add("diagram.json", diagram).has_value();
-    if (ok && h.overlapping > 0) ok = zip.Add("assets/00", std::string(255u << 20, '\0')).has_value();
+    if (ok && h.overlapping > 0)
+      ok = zip.Add("assets/00", std::string(255u << 20, '\0')).has_value();
     ok = ok && zip.Finish().has_value();
     if (std::fclose(out) != 0 || !ok) _exit(1);
     if (h.overlapping > 1) {
@@ -252,15 +260,13 @@ const HostileFile kHostile[] = {
      [] { return repeated(R"({"x":[)", "{},", "{}]}", 250'000'000); }, manifestV1, 0},
     {"250 MB of 0 under an unknown key",
      [] { return repeated(R"({"x":[)", "0,", "0]}", 250'000'000); }, manifestV1, 0},
-    {"250 MB of empty devices",
-     [] {
-       std::string s = R"({"devices":{)";
-       for (int i = 0; s.size() < 250'000'000; ++i) s += "\"" + std::to_string(i) + "\":{},";
-       return s + R"("last":{}}})";
-     },
-     manifestV1, 0},
+    {"250 MB of empty devices", [] { return emptyDevices(250'000'000); }, manifestV1, 0},
     {"250 MB of {} in the manifest", [] { return std::string("{}"); },
      [] { return repeated(R"({"format_version":1,"x":[)", "{},", "{}]}", 250'000'000); }, 0},
+    // The most both caps let through together: three quarters of the total in assets and
+    // empty devices just within the decoding allowance.
+    {"3 overlapping 255 MiB assets and 10 MB of empty devices",
+     [] { return emptyDevices(10'000'000); }, manifestV1, 3},
 };
 
 void BM_OpenHostile(benchmark::State& state) {
@@ -297,6 +303,6 @@ void BM_OpenHostile(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(st.st_size) / 1e6;
   unlink(path.c_str());
 }
-BENCHMARK(BM_OpenHostile)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenHostile)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -480,7 +480,9 @@ TEST(Save, PermissionsOfNewAndReplacedFiles) {
 TEST(Save, EntryNamesAreWrittenBackAsRead) {
   TempDir dir;
   const std::string path = dir.file("cp437.topox");
-  const std::string cp437 = "caf\x82.png", cp437Template = "\x94" "bersicht.json";
+  const std::string cp437 = "caf\x82.png", cp437Template =
+                                               "\x94"
+                                               "bersicht.json";
   const std::string utf8 = "caf\xc3\xa8.png";
   writeArchive(path, {{"manifest.json", kManifestV1},
                       {"diagram.json", "{}"},

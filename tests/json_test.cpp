@@ -374,8 +374,10 @@ TEST(Reader, PrunedParseReadsEveryTextAsTheWholeTreeDid) {
       R"({"stacks":{"s":{"members":"x","metadata":{"a":null,"b":[]}}}})",
       R"({"title":"t"} {"title":"u"})",
       "{\"title\":\"t\"} garbage \xff",
-      "{\"title\":\"a\xff" "b\"}",
-      "{\"title\":\"a\xc0\xaf" "b\",\"x\":\"\xff\"}",
+      "{\"title\":\"a\xff"
+      "b\"}",
+      "{\"title\":\"a\xc0\xaf"
+      "b\",\"x\":\"\xff\"}",
       "{\"x\":\"\xed\xa0\x80\",\"title\":\"t\"}",
       "{\"title\":\"a\"\xff}",
       "\xff",
@@ -445,8 +447,8 @@ TEST(Reader, AllowanceBoundsWhatIsBuilt) {
        true},
       {"empty devices", devices, 64 << 10, false},
       {"empty devices with room", devices, 4 << 20, true},
-      {"null stack members",
-       repeat(R"({"stacks":{"s":{"members":[)", "null", 10000, "]}}}"), 64 << 10, false},
+      {"null stack members", repeat(R"({"stacks":{"s":{"members":[)", "null", 10000, "]}}}"),
+       64 << 10, false},
       {"a long title", R"({"title":")" + longText + R"("})", 1 << 20, false},
       {"a long title with room", R"({"title":")" + longText + R"("})", 4 << 20, true},
   };

@@ -20,8 +20,8 @@ inline std::shared_ptr<Diagram> RichDiagram() {
   d->View = {1.75, -40.5, 1e-7, true, true};
 
   auto port = std::make_shared<Port>();
-  *port = {"gi1", "tp-gi1", "Gi1/0/1", "RJ45", "combo-1", "left", 3, "10G", true, "uplink", true,
-           "spare\nline", true, {"gi2", "gi3"}};
+  *port = {"gi1", "tp-gi1", "Gi1/0/1", "RJ45", "combo-1",     "left", 3,
+           "10G", true,     "uplink",  true,   "spare\nline", true,   {"gi2", "gi3"}};
   auto dev = std::make_shared<Device>();
   dev->ID = "dev-1";
   dev->TemplateID = "cisco-x";
@@ -42,10 +42,13 @@ inline std::shared_ptr<Diagram> RichDiagram() {
   d->Devices = RecordMap<Device>{{"dev-1", dev}};
 
   auto link = std::make_shared<Link>();
-  *link = {"link-1",         {"dev-1", "gi1"},
-           {"dev-2", "gi9"}, StackEndpoint{"stack-1", "m1", "sp1", true},
+  *link = {"link-1",
+           {"dev-1", "gi1"},
+           {"dev-2", "gi9"},
+           StackEndpoint{"stack-1", "m1", "sp1", true},
            StackEndpoint{"stack-1", "m2", "sp2", false},
-           "fiber",          "to core",
+           "fiber",
+           "to core",
            {{1.5, -2}, {3, 4.125}}};
   d->Links = RecordMap<Link>{{"link-1", link}};
 

@@ -465,7 +465,8 @@ TEST(TemplateFiles, ImportStoresAWholeFileOrNothing) {
   }
   // The store still takes a good file afterwards, one of the largest size too: no transaction
   // was left open.
-  WriteFile(dir.file("good.json"), "[" + a + "]" + std::string(kMaxTemplateFileBytes - a.size() - 2, '\n'));
+  WriteFile(dir.file("good.json"),
+            "[" + a + "]" + std::string(kMaxTemplateFileBytes - a.size() - 2, '\n'));
   ASSERT_TRUE(ImportTemplatesFromFile(*store, dir.file("good.json")));
   EXPECT_EQ(ids(*store->List()), (std::vector<std::string>{"kept", "a"}));
 }

@@ -383,13 +383,11 @@ struct DiagramShapes {
                nullptr,
                sizeof(Device) + kHeld};
   Shape portRef{Record, {{"device_id", &scalar}, {"port_id", &scalar}}};
-  Shape stackEnd{Record,
-                 {{"stack_id", &scalar},
-                  {"member_id", &scalar},
-                  {"port_id", &scalar},
-                  {"abstract", &scalar}},
-                 nullptr,
-                 sizeof(StackEndpoint)};
+  Shape stackEnd{
+      Record,
+      {{"stack_id", &scalar}, {"member_id", &scalar}, {"port_id", &scalar}, {"abstract", &scalar}},
+      nullptr,
+      sizeof(StackEndpoint)};
   Shape point{Record, {{"x", &scalar}, {"y", &scalar}}, nullptr, sizeof(Point)};
   Shape points{List, {}, &point};
   Shape link{Record,
@@ -434,14 +432,11 @@ struct DiagramShapes {
                    {"abstract", &scalar}},
                   nullptr,
                   sizeof(StackPort)};
-  Shape stackLink{Record,
-                  {{"id", &scalar},
-                   {"from", &scalar},
-                   {"to", &scalar},
-                   {"kind", &scalar},
-                   {"label", &scalar}},
-                  nullptr,
-                  sizeof(StackLink)};
+  Shape stackLink{
+      Record,
+      {{"id", &scalar}, {"from", &scalar}, {"to", &scalar}, {"kind", &scalar}, {"label", &scalar}},
+      nullptr,
+      sizeof(StackLink)};
   Shape members{List, {}, &member};
   Shape stackPorts{List, {}, &stackPort};
   Shape stackLinks{List, {}, &stackLink};

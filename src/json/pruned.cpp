@@ -212,7 +212,7 @@ class RepairingIterator {
 
   std::string_view text_;
   size_t at_;
-  size_t runEnd_;  // the end of the valid sequence at_ lies in
+  size_t runEnd_;    // the end of the valid sequence at_ lies in
   int pending_ = 0;  // bytes of U+FFFD still to come for the invalid byte at at_
 };
 

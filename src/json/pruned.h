@@ -18,7 +18,7 @@ struct Shape {
   enum class Kind { Scalar, Record, Map, List };
   Kind kind = Kind::Scalar;
   std::vector<std::pair<std::string_view, const Shape*>> fields;  // Record
-  const Shape* each = nullptr;                                     // Map and List
+  const Shape* each = nullptr;                                    // Map and List
   size_t cost = 0;
 };
 

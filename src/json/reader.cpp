@@ -1,6 +1,5 @@
 #include "json/reader.h"
 
-#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -50,11 +49,10 @@ std::string typeName(const Value& v) {
 
 bool EqualFold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // ASCII letters only, whatever the locale; this runs for every key a reader looks up.
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
 }
