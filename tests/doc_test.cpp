@@ -525,7 +525,7 @@ TEST(Save, RefusesAnArchiveThatCannotBeReadBack) {
   auto doc = NewDocument(test::RichDiagram(), "v");
   doc->Assets["a.bin"] = std::string(1000, 'a');
   int checked = 0;
-  testing::OnArchiveWritten = [&](const std::string&) { ++checked; };
+  BeforeSaveCheck = [&](const std::string&) { ++checked; };
   ASSERT_TRUE(Save(path, doc.get()));
   EXPECT_EQ(checked, 1);
   const std::string before = ReadFile(path);
@@ -543,7 +543,7 @@ TEST(Save, RefusesAnArchiveThatCannotBeReadBack) {
       {[&](std::string& b) { b[dataOf(b, 2) + 4] ^= 0x01; }, "CRC error"},
   };
   for (const auto& [damage, reason] : damages) {
-    testing::OnArchiveWritten = [&](const std::string& written) {
+    BeforeSaveCheck = [&](const std::string& written) {
       std::string b = ReadFile(written);
       damage(b);
       WriteFile(written, b);
@@ -555,7 +555,7 @@ TEST(Save, RefusesAnArchiveThatCannotBeReadBack) {
     EXPECT_EQ(ReadFile(path), before) << reason;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << reason;
   }
-  testing::OnArchiveWritten = nullptr;
+  BeforeSaveCheck = nullptr;
 }
 
 // Each allocation of a load in turn fails: every one becomes an error naming the entry being

@@ -297,7 +297,7 @@ Status Save(const std::string& path, Document* doc) {
   };
   // The old file is replaced only by an archive that opens again.
   const auto check = [](const std::string& written) -> Status {
-    if (testing::OnArchiveWritten) testing::OnArchiveWritten(written);
+    if (BeforeSaveCheck) BeforeSaveCheck(written);
     if (auto s = checkArchive(written); !s) {
       return Fail("doc: saved archive cannot be read: " + s.error().text());
     }

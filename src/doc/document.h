@@ -63,9 +63,8 @@ Result<std::shared_ptr<Diagram>> Migrate(int64_t version, std::shared_ptr<Diagra
 std::string EncodeManifest(const Manifest& m);
 Status DecodeManifest(std::string_view text, Manifest& m);
 
-namespace testing {
-// Called with the written temporary archive just before Save checks it; tests damage it here.
-inline std::function<void(const std::string& path)> OnArchiveWritten;
-}  // namespace testing
+// Called with the written temporary archive just before Save checks it; a seam for tests, which
+// damage the archive here.
+inline std::function<void(const std::string& path)> BeforeSaveCheck;
 
 }  // namespace ws
