@@ -568,6 +568,7 @@ TEST(Load, EveryAllocationFailureIsAnError) {
   doc->Templates["t.json"] = "{}";
   ASSERT_TRUE(Save(path, doc.get()));
 
+  ASSERT_TRUE(Load(path));  // once, so that what is made once per process is not counted
   allocations = 0;
   trackAllocations = true;
   ASSERT_TRUE(Load(path));
