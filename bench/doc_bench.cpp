@@ -1,6 +1,7 @@
 // Saving and loading a large document: 1,000 devices of 48 ports each and 2,000 links; and
 // loading documents near and beyond the size caps. Run a filter at a time (--benchmark_filter=Save,
-// =Load$, =LoadNearTheCaps or =LoadBeyondTheCaps) to read each one's peak memory.
+// =Load$, =LoadNearTheCaps or =LoadBeyondTheCaps) to read each one's peak memory; OpenHostile
+// opens small files made to exhaust memory, each in a child process of its own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -163,5 +168,141 @@ void BM_LoadBeyondTheCaps(benchmark::State& state) {
   loadArchive(state, writeArchive(benchPath(), false, 6, 200 << 20, 0));
 }
 BENCHMARK(BM_LoadBeyondTheCaps)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Small files made to exhaust memory, each opened in a child process whose address space is held
+// to 3 GiB so that a runaway load fails there instead of taking the machine. The counters give
+// the child's peak memory and how the load ended: loaded, refused with an error (the label), or
+// killed by a signal (an abort on bad_alloc, say).
+struct HostileFile {
+  const char* name;
+  std::function<std::string()> diagram;  // "" for none
+  std::function<std::string()> manifest;
+  int overlapping;  // entries that all point at one stream of 255 MiB of zeros
+};
+
+std::string repeated(const std::string& head, const std::string& item, const std::string& last,
+                     size_t bytes) {
+  std::string s = head;
+  s.reserve(bytes + 64);
+  while (s.size() < bytes) s += item;
+  return s + last;
+}
+
+std::string emptyDevices(size_t bytes) {
+  std::string s = R"({"devices":{)";
+  for (int i = 0; s.size() < bytes; ++i) s += "\"" + std::to_string(i) + "\":{},";
+  return s + R"("last":{}}})";
+}
+
+std::string manifestV1() { return R"({"format_version":1,"app_version":"x"})"; }
+
+uint32_t get32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+void put32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+void put16(std::string& b, size_t at, uint16_t v) {
+  b[at] = static_cast<char>(v & 0xff);
+  b[at + 1] = static_cast<char>(v >> 8);
+}
+
+// Writes the archive; with overlapping entries the last central record is cloned under other
+// names of the same length, every clone pointing at the same data.
+bool writeHostile(const std::string& path, const HostileFile& h) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) _exit(1);
+    ws::ZipWriter zip(out);
+    bool ok = zip.Add("manifest.json", h.manifest()).has_value();
+    const std::string diagram = h.diagram();
+    if (ok && !diagram.empty()) ok = zip.Add("diagram.json", diagram).has_value();
+    if (ok && h.overlapping > 0)
+      ok = zip.Add("assets/00", std::string(255u << 20, '\0')).has_value();
+    ok = ok && zip.Finish().has_value();
+    if (std::fclose(out) != 0 || !ok) _exit(1);
+    if (h.overlapping > 1) {
+      std::ifstream in(path, std::ios::binary);
+      std::string b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      const size_t end = b.size() - 22;
+      const size_t cd = get32(b, end + 16);
+      const size_t count = static_cast<uint16_t>(b[end + 10] & 0xff) | (b[end + 11] & 0xff) << 8;
+      size_t last = cd;
+      for (size_t i = 0; i + 1 < count; ++i) last += 46 + (get32(b, last + 28) & 0xffff);
+      const std::string record = b.substr(last, end - last);
+      std::string extra;
+      for (int i = 1; i < h.overlapping; ++i) {
+        std::string clone = record;
+        clone.replace(46 + 7, 2, (i < 10 ? "0" : "") + std::to_string(i));
+        extra += clone;
+      }
+      std::string tailRecord = b.substr(end);
+      put16(tailRecord, 8, static_cast<uint16_t>(count + h.overlapping - 1));
+      put16(tailRecord, 10, static_cast<uint16_t>(count + h.overlapping - 1));
+      put32(tailRecord, 12, static_cast<uint32_t>(end - cd + extra.size()));
+      b = b.substr(0, end) + extra + tailRecord;
+      std::ofstream(path, std::ios::binary) << b;
+    }
+    _exit(0);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const HostileFile kHostile[] = {
+    {"4 overlapping 255 MiB assets", [] { return std::string("{}"); }, manifestV1, 4},
+    {"17 overlapping 255 MiB assets", [] { return std::string("{}"); }, manifestV1, 17},
+    {"250 MB of {} under an unknown key",
+     [] { return repeated(R"({"x":[)", "{},", "{}]}", 250'000'000); }, manifestV1, 0},
+    {"250 MB of 0 under an unknown key",
+     [] { return repeated(R"({"x":[)", "0,", "0]}", 250'000'000); }, manifestV1, 0},
+    {"250 MB of empty devices", [] { return emptyDevices(250'000'000); }, manifestV1, 0},
+    {"250 MB of {} in the manifest", [] { return std::string("{}"); },
+     [] { return repeated(R"({"format_version":1,"x":[)", "{},", "{}]}", 250'000'000); }, 0},
+    // The most both caps let through together: three quarters of the total in assets and
+    // empty devices just within the decoding allowance.
+    {"3 overlapping 255 MiB assets and 10 MB of empty devices",
+     [] { return emptyDevices(10'000'000); }, manifestV1, 3},
+};
+
+void BM_OpenHostile(benchmark::State& state) {
+  const HostileFile& h = kHostile[state.range(0)];
+  const std::string path = benchPath();
+  if (!writeHostile(path, h)) return state.SkipWithError("writing the archive failed");
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return state.SkipWithError("pipe failed");
+  rusage ru{};
+  int status = 0;
+  for (auto _ : state) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(pipeFds[0]);
+      rlimit limit{3ull << 30, 3ull << 30};
+      setrlimit(RLIMIT_AS, &limit);
+      auto doc = ws::Load(path);
+      const std::string text = doc ? "loaded" : doc.error().text();
+      if (write(pipeFds[1], text.data(), text.size()) < 0) _exit(2);
+      _exit(0);
+    }
+    wait4(pid, &status, 0, &ru);
+  }
+  close(pipeFds[1]);
+  char buf[256] = {};
+  const ssize_t n = read(pipeFds[0], buf, sizeof buf - 1);
+  close(pipeFds[0]);
+  state.SetLabel(std::string(h.name) + ": " +
+                 (WIFSIGNALED(status) ? "killed by " + std::string(strsignal(WTERMSIG(status)))
+                                      : std::string(buf, n > 0 ? static_cast<size_t>(n) : 0)));
+  state.counters["child_peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  struct stat st {};
+  stat(path.c_str(), &st);
+  state.counters["file_MB"] = static_cast<double>(st.st_size) / 1e6;
+  unlink(path.c_str());
+}
+BENCHMARK(BM_OpenHostile)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -8,11 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "doc/document.h"
 #include "doc/zip_writer.h"
 #include "json/diagram_codec.h"
+#include "rich_diagram.h"
 #include "test_support.h"
 
 namespace ws {
@@ -21,6 +24,12 @@ namespace {
 // The largest single allocation made through operator new while tracking is on.
 std::atomic<bool> trackAllocations = false;
 std::atomic<size_t> largestAllocation = 0;
+// Allocations counted while tracking; when failIn is set, the allocation it counts down to fails.
+std::atomic<long> allocations = 0;
+std::atomic<long> failIn = 0;
+// Bytes held through operator new, and the most held since peakBytes was last reset.
+std::atomic<int64_t> heldBytes = 0;
+std::atomic<int64_t> peakBytes = 0;
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 using test::ReadFile;
@@ -465,6 +474,198 @@ TEST(Save, PermissionsOfNewAndReplacedFiles) {
   umask(old);
 }
 
+// Every entry Load reads, named as ZIP tools that write CP437 name them (not UTF-8, not flagged)
+// or as UTF-8: the names are written back byte for byte, flagged UTF-8 only when they are, so
+// the saved file opens again with the same entries.
+TEST(Save, EntryNamesAreWrittenBackAsRead) {
+  TempDir dir;
+  const std::string path = dir.file("cp437.topox");
+  const std::string cp437 = "caf\x82.png", cp437Template =
+                                               "\x94"
+                                               "bersicht.json";
+  const std::string utf8 = "caf\xc3\xa8.png";
+  writeArchive(path, {{"manifest.json", kManifestV1},
+                      {"diagram.json", "{}"},
+                      {"assets/" + cp437, "1"},
+                      {"assets/" + utf8, "2"},
+                      {"templates/" + cp437Template, "{}"}});
+  auto doc = Load(path);
+  ASSERT_TRUE(doc) << doc.error().text();
+  const std::map<std::string, std::string> assets{{cp437, "1"}, {utf8, "2"}};
+  EXPECT_EQ((*doc)->Assets, assets);
+
+  const std::string saved = dir.file("saved.topox");
+  ASSERT_TRUE(Save(saved, doc->get()));
+  auto again = Load(saved);
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ((*again)->Assets, assets);
+  EXPECT_EQ((*again)->Templates, (std::map<std::string, std::string>{{cp437Template, "{}"}}));
+  EXPECT_EQ(listArchive(saved).size(), 5u);  // a consistent archive, checked by libzip
+
+  // The general-purpose flag of each central record: bit 11 is the UTF-8 flag.
+  const std::string bytes = ReadFile(saved);
+  std::map<std::string, bool> flagged;
+  size_t cd = le32(bytes, bytes.size() - 22 + 16);
+  for (int i = 0; i < 5; ++i) {
+    flagged[bytes.substr(cd + 46, le16(bytes, cd + 28))] = le16(bytes, cd + 8) & 0x0800;
+    cd += 46 + le16(bytes, cd + 28);
+  }
+  EXPECT_EQ(flagged, (std::map<std::string, bool>{{"manifest.json", false},
+                                                  {"diagram.json", false},
+                                                  {"assets/" + cp437, false},
+                                                  {"assets/" + utf8, true},
+                                                  {"templates/" + cp437Template, false}}));
+}
+
+// Whatever goes wrong between writing and renaming, a save that could not be opened again never
+// replaces the file: the written archive is read back first.
+TEST(Save, RefusesAnArchiveThatCannotBeReadBack) {
+  TempDir dir;
+  const std::string path = dir.file("keep.topox");
+  auto doc = NewDocument(test::RichDiagram(), "v");
+  doc->Assets["a.bin"] = std::string(1000, 'a');
+  int checked = 0;
+  BeforeSaveCheck = [&](const std::string&) { ++checked; };
+  ASSERT_TRUE(Save(path, doc.get()));
+  EXPECT_EQ(checked, 1);
+  const std::string before = ReadFile(path);
+
+  // Where the deflated data of the entry at `index` begins, from its local header.
+  const auto dataOf = [](const std::string& b, int index) {
+    size_t cd = le32(b, b.size() - 22 + 16);
+    for (int i = 0; i < index; ++i) cd += 46 + le16(b, cd + 28);
+    const size_t local = le32(b, cd + 42);
+    return local + 30 + le16(b, local + 26) + le16(b, local + 28);
+  };
+  const std::pair<std::function<void(std::string&)>, std::string> damages[] = {
+      {[](std::string& b) { b.resize(b.size() / 2); }, "Not a zip archive"},
+      {[&](std::string& b) { b[dataOf(b, 1) + 40] ^= 0x55; }, "Zlib error"},
+      {[&](std::string& b) { b[dataOf(b, 2) + 4] ^= 0x01; }, "CRC error"},
+  };
+  for (const auto& [damage, reason] : damages) {
+    BeforeSaveCheck = [&](const std::string& written) {
+      std::string b = ReadFile(written);
+      damage(b);
+      WriteFile(written, b);
+    };
+    auto s = Save(path, doc.get());
+    ASSERT_FALSE(s) << reason;
+    EXPECT_EQ(s.error().text().rfind("doc: saved archive cannot be read: " + reason, 0), 0u)
+        << s.error().text();
+    EXPECT_EQ(ReadFile(path), before) << reason;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << reason;
+  }
+  BeforeSaveCheck = nullptr;
+}
+
+// Each allocation of a load in turn fails: every one becomes an error naming the entry being
+// read, and none escapes.
+TEST(Load, EveryAllocationFailureIsAnError) {
+  TempDir dir;
+  const std::string path = dir.file("a.topox");
+  auto doc = NewDocument(test::RichDiagram(), "v");
+  doc->Assets["a.bin"] = std::string(5000, 'a');
+  doc->Templates["t.json"] = "{}";
+  ASSERT_TRUE(Save(path, doc.get()));
+
+  ASSERT_TRUE(Load(path));  // once, so that what is made once per process is not counted
+  allocations = 0;
+  trackAllocations = true;
+  ASSERT_TRUE(Load(path));
+  trackAllocations = false;
+  const long count = allocations;
+  ASSERT_GT(count, 100);
+  std::set<std::string> named;
+  for (long k = 1; k <= count; ++k) {
+    failIn = k;
+    trackAllocations = true;
+    auto loaded = Load(path);
+    trackAllocations = false;
+    failIn = 0;
+    ASSERT_FALSE(loaded) << "allocation " << k;
+    const std::string& text = loaded.error().text();
+    const std::string prefix = "doc: out of memory reading ";
+    ASSERT_EQ(text.rfind(prefix, 0), 0u) << "allocation " << k << ": " << text;
+    named.insert(text.substr(prefix.size()));
+  }
+  EXPECT_EQ(named, (std::set<std::string>{"assets/a.bin", "diagram.json", "manifest.json",
+                                          "templates/t.json"}));
+}
+
+// JSON that no reader looks at is never built, however large the tree it would make: the load
+// holds the entry's text and the parser's copy of a run of text without strings or numbers (kept
+// for its error messages, growing by doubling), a few times the text where the tree would be
+// tens of times. Records that would take more than the decoding allowance fail the load instead
+// of exhausting memory.
+TEST(Load, HostileJSONStaysSmall) {
+  TempDir dir;
+  const auto repeat = [](const std::string& head, const std::string& item, size_t bytes,
+                         const std::string& tail) {
+    std::string s = head;
+    while (s.size() < bytes) s += item;
+    return s + tail;
+  };
+  const size_t mb = 1 << 20;
+  struct Case {
+    const char* name;
+    std::string manifest;
+    std::string diagram;
+    const char* want;  // empty: loads
+  };
+  const Case cases[] = {
+      {"objects under an unknown key", kManifestV1, repeat(R"({"x":[)", "{},", mb, "{}]}"), ""},
+      {"numbers under an unknown key", kManifestV1, repeat(R"({"x":[)", "0,", mb, "0]}"), ""},
+      {"objects under an unknown key of the manifest",
+       repeat(R"({"format_version":1,"x":[)", "{},", mb, "{}]}"), "{}", ""},
+      // The same port over and over: each is charged as it comes, before anything is built.
+      {"ports beyond the allowance", kManifestV1,
+       repeat(R"({"devices":{"d":{"ports":{)", R"("p":{},)", 9 * mb, R"("p":{}}}}})"),
+       "doc: out of memory reading diagram.json"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file("hostile.topox");
+    writeArchive(path, {{"manifest.json", c.manifest}, {"diagram.json", c.diagram}});
+    const int64_t text = static_cast<int64_t>(c.manifest.size() + c.diagram.size());
+    const int64_t start = heldBytes;
+    peakBytes = start;
+    auto doc = Load(path);
+    EXPECT_LT(peakBytes - start, 6 * text + static_cast<int64_t>(mb)) << c.name;
+    if (*c.want) {
+      ASSERT_FALSE(doc) << c.name;
+      EXPECT_EQ(doc.error().text(), c.want) << c.name;
+    } else {
+      EXPECT_TRUE(doc) << c.name << ": " << doc.error().text();
+    }
+  }
+}
+
+// Every field of every record survives a save and a load, and the diagram entry of the saved
+// file is the same bytes the writer makes.
+TEST(Load, RichDocumentRoundTripsByteForByte) {
+  TempDir dir;
+  const auto diagramEntry = [](const std::string& path) {
+    int err = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    zip_stat_t st;
+    zip_stat(za, "diagram.json", 0, &st);
+    std::string bytes(st.size, '\0');
+    zip_file_t* f = zip_fopen(za, "diagram.json", 0);
+    zip_fread(f, bytes.data(), st.size);
+    zip_fclose(f);
+    zip_discard(za);
+    return bytes;
+  };
+  auto doc = NewDocument(test::RichDiagram(), "v");
+  const std::string first = dir.file("first.topox"), second = dir.file("second.topox");
+  ASSERT_TRUE(Save(first, doc.get()));
+  auto loaded = Load(first);
+  ASSERT_TRUE(loaded) << loaded.error().text();
+  ASSERT_TRUE(Save(second, loaded->get()));
+  const std::string written = *json::EncodeDiagram(*test::RichDiagram(), true);
+  EXPECT_EQ(diagramEntry(first), written);
+  EXPECT_EQ(diagramEntry(second), written);
+}
+
 TEST(Migrate, OldDocumentWithoutTimesAndSettingsGetsThem) {
   TempDir dir;
   const std::string path = dir.file("old.topox");
@@ -505,10 +706,20 @@ TEST(Migrate, OldDocumentWithoutTimesAndSettingsGetsThem) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t n) {
-  if (ws::trackAllocations && n > ws::largestAllocation) ws::largestAllocation = n;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
+  if (ws::trackAllocations) {
+    if (n > ws::largestAllocation) ws::largestAllocation = n;
+    ++ws::allocations;
+    if (ws::failIn > 0 && --ws::failIn == 0) throw std::bad_alloc();
+  }
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  const int64_t held = ws::heldBytes += static_cast<int64_t>(malloc_usable_size(p));
+  if (held > ws::peakBytes) ws::peakBytes = held;
+  return p;
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  ws::heldBytes -= static_cast<int64_t>(malloc_usable_size(p));
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 #pragma GCC diagnostic pop

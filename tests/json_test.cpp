@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "json/diagram_codec.h"
+#include "json/pruned.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "model/diagram.h"
+#include "rich_diagram.h"
 
 namespace ws::json {
 namespace {
@@ -281,6 +286,182 @@ TEST(Codec, FullDiagramRoundTripsByteForByte) {
   EXPECT_EQ(back.Devices->at("dev")->Ports->at("po1")->ChannelMembers.size(), 2u);
   EXPECT_EQ(back.Links->at("l")->StackA->MemberID, "m");
   EXPECT_LT(text->find("\"a\": \"1\""), text->find("\"b\": \"2\""));
+}
+
+TEST(Codec, RichDiagramRoundTripsByteForByte) {
+  for (const bool indent : {true, false}) {
+    const std::string text = *EncodeDiagram(*test::RichDiagram(), indent);
+    Diagram back;
+    ASSERT_TRUE(DecodeDiagram(text, back));
+    EXPECT_EQ(*EncodeDiagram(back, indent), text);
+  }
+}
+
+// What reading a text through the whole parsed tree gives: the diagram in the compact layout,
+// or the error.
+std::string readThroughFullTree(std::string_view text) {
+  auto v = ParseFirst(text);
+  if (!v) return "error: " + v.error().text();
+  Reader r;
+  Diagram d;
+  ReadDiagram(r, *v, d);
+  if (!r.ok()) return "error: " + r.error().text();
+  return EncodeDiagram(d, false).value_or("unencodable");
+}
+
+std::string readThroughPrunedTree(std::string_view text) {
+  Diagram d;
+  if (auto s = DecodeDiagram(text, d); !s) return "error: " + s.error().text();
+  return EncodeDiagram(d, false).value_or("unencodable");
+}
+
+void collectPointers(const Value& v, const Value::json_pointer& at,
+                     std::vector<Value::json_pointer>& out) {
+  out.push_back(at);
+  if (v.is_object()) {
+    for (const auto& [key, member] : v.items()) collectPointers(member, at / key, out);
+  } else if (v.is_array()) {
+    for (size_t i = 0; i < v.size(); ++i) collectPointers(v[i], at / i, out);
+  }
+}
+
+// The pruned parse must read every text as the whole tree did: the same diagram, or the same
+// first error. Every value of the rich diagram is swapped for values of each type, and every key
+// is written in capitals; texts no tree can express follow.
+TEST(Reader, PrunedParseReadsEveryTextAsTheWholeTreeDid) {
+  const Value rich = Value::parse(*EncodeDiagram(*test::RichDiagram(), false));
+  std::vector<Value::json_pointer> pointers;
+  collectPointers(rich, Value::json_pointer(), pointers);
+  const Value swaps[] = {nullptr,
+                         true,
+                         7,
+                         -1.5,
+                         "s",
+                         18446744073709551615u,
+                         Value::array({1, Value::object()}),
+                         Value::object({{"id", "q"}, {"q", {1}}})};
+  std::vector<std::string> texts;
+  for (const auto& at : pointers) {
+    for (const Value& swap : swaps) {
+      Value copy = rich;
+      copy[at] = swap;
+      texts.push_back(copy.dump());
+    }
+    if (at.empty() || !rich[at.parent_pointer()].is_object()) continue;
+    Value copy = rich;
+    std::string upper = at.back();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Value& parent = copy[at.parent_pointer()];
+    Value moved = parent[at.back()];
+    parent.erase(at.back());
+    parent[upper] = moved;
+    texts.push_back(copy.dump());
+  }
+  const std::string deepOpen(5000, '['), deepClose(5000, ']');
+  const std::string written[] = {
+      R"({"title":"a","title":"b"})",
+      R"({"Title":"a","title":"b","TITLE":"c"})",
+      R"({"TITLE":"c","Title":"a"})",
+      R"({"title":null,"Title":"x"})",
+      R"({"devices":{"a":{"id":"x"}},"devices":null})",
+      R"({"devices":{"a":{"hostname":"x"},"a":5}})",
+      R"({"devices":{"a":5,"a":{"hostname":"x"}}})",
+      R"({"devices":{"b":5,"a":{"id":7}}})",
+      R"({"links":{"x":5},"devices":{"y":5}})",
+      R"({"devices":{"a":{"PORTS":{"p":{"ID":"x","Order":2}}}}})",
+      R"({"devices":"x"})",
+      R"({"stacks":{"s":{"members":[null,{"id":{"a":1}}]}}})",
+      R"({"stacks":{"s":{"members":"x","metadata":{"a":null,"b":[]}}}})",
+      R"({"title":"t"} {"title":"u"})",
+      "{\"title\":\"t\"} garbage \xff",
+      "{\"title\":\"a\xff"
+      "b\"}",
+      "{\"title\":\"a\xc0\xaf"
+      "b\",\"x\":\"\xff\"}",
+      "{\"x\":\"\xed\xa0\x80\",\"title\":\"t\"}",
+      "{\"title\":\"a\"\xff}",
+      "\xff",
+      "\xEF\xBB\xBF{\"title\":\"t\"}",
+      "",
+      " \n",
+      "{",
+      R"({"title":)",
+      R"({"a" 1})",
+      "[1,2",
+      R"({"title":"t",})",
+      "nul",
+      R"({"x":[1,2,}})",
+      R"({"title":1e400})",
+      R"({"x":1e400,"title":"t"})",
+      R"({"devices":{"a":{"ports":{"p":{"order":18446744073709551615}}}}})",
+      R"({"devices":{"a":{"ports":{"p":{"order":-9223372036854775808}}}}})",
+      R"({"devices":{"a":{"ports":{"p":{"order":9223372036854775808}}}}})",
+      R"({"devices":{"a":{"ports":{"p":{"order":1.0}}}}})",
+      R"({"view":{"zoom":1E2,"center_x":-0}})",
+      "{\"x\":" + deepOpen + deepClose + ",\"title\":\"t\"}",
+      "{\"title\":" + deepOpen + deepClose + "}",
+      "{\"x\":" + deepOpen,
+      "null",
+      "5",
+      "\"s\"",
+      "[]",
+      "true",
+  };
+  texts.insert(texts.end(), std::begin(written), std::end(written));
+  for (const std::string& text : texts) {
+    EXPECT_EQ(readThroughPrunedTree(text), readThroughFullTree(text)) << text.substr(0, 300);
+  }
+}
+
+TEST(Reader, PrunedTreeKeepsOnlyWhatIsRead) {
+  auto v = ParsePruned(
+      R"({"x":[{}],"title":{"a":[1]},"devices":{"d":{"zz":1,"ID":"i","ports":[1]}},"view":"v"})",
+      DiagramShape(), UINT64_MAX);
+  ASSERT_TRUE(v) << v.error().text();
+  EXPECT_EQ(v->dump(), R"({"devices":{"d":{"ID":"i","ports":[]}},"title":{},"view":""})");
+}
+
+// What is skipped costs nothing; what is kept is charged with the records it becomes, so that a
+// small text cannot build many times its size.
+TEST(Reader, AllowanceBoundsWhatIsBuilt) {
+  const auto repeat = [](const std::string& head, const std::string& item, int n,
+                         const std::string& tail) {
+    std::string s = head;
+    for (int i = 0; i < n; ++i) s += (i ? "," : "") + item;
+    return s + tail;
+  };
+  std::string devices = R"({"devices":{)";
+  for (int i = 0; i < 1000; ++i) devices += (i ? ",\"" : "\"") + std::to_string(i) + "\":{}";
+  devices += "}}";
+  const std::string longText(1 << 20, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+    uint64_t allowance;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"objects under an unknown key", repeat(R"({"x":[)", "{}", 100000, R"(],"title":"t"})"), 1024,
+       true},
+      {"a long text under an unknown key", R"({"x":")" + longText + R"(","title":"t"})", 1024,
+       true},
+      {"empty devices", devices, 64 << 10, false},
+      {"empty devices with room", devices, 4 << 20, true},
+      {"null stack members", repeat(R"({"stacks":{"s":{"members":[)", "null", 10000, "]}}}"),
+       64 << 10, false},
+      {"a long title", R"({"title":")" + longText + R"("})", 1 << 20, false},
+      {"a long title with room", R"({"title":")" + longText + R"("})", 4 << 20, true},
+  };
+  for (const Case& c : cases) {
+    Diagram d;
+    auto s = DecodeDiagram(c.text, d, c.allowance);
+    if (c.fits) {
+      EXPECT_TRUE(s) << c.name << ": " << s.error().text();
+    } else {
+      ASSERT_FALSE(s) << c.name;
+      EXPECT_EQ(s.error().text(), kOutOfMemory) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -452,6 +452,8 @@ TEST(TemplateFiles, ImportStoresAWholeFileOrNothing) {
       {"[" + a + R"(,{"id":" \t ","model":"M"}])", "templates: template without id"},
       {"[" + a + ",null]", "templates: nil template"},
       {"[" + a + R"(,{"id":"refused","model":"R"}])", "templates: upsert: refused"},
+      {a + std::string(kMaxTemplateFileBytes - a.size() + 1, ' '),
+       "file too large: 16777217 bytes, the limit is 16 MiB"},
   };
   for (const auto& [text, want] : cases) {
     const std::string path = dir.file("in.json");
@@ -461,8 +463,10 @@ TEST(TemplateFiles, ImportStoresAWholeFileOrNothing) {
     EXPECT_EQ(s.error().text(), want) << text;
     EXPECT_EQ(querySQL(db, "SELECT * FROM templates ORDER BY id"), before) << text;
   }
-  // The store still takes a good file afterwards: no transaction was left open.
-  WriteFile(dir.file("good.json"), "[" + a + "]");
+  // The store still takes a good file afterwards, one of the largest size too: no transaction
+  // was left open.
+  WriteFile(dir.file("good.json"),
+            "[" + a + "]" + std::string(kMaxTemplateFileBytes - a.size() - 2, '\n'));
   ASSERT_TRUE(ImportTemplatesFromFile(*store, dir.file("good.json")));
   EXPECT_EQ(ids(*store->List()), (std::vector<std::string>{"kept", "a"}));
 }

@@ -3,14 +3,14 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <istream>
+#include <new>
 #include <optional>
 #include <set>
-#include <streambuf>
 #include <vector>
 
 #include "doc/zip_writer.h"
 #include "json/diagram_codec.h"
+#include "json/pruned.h"
 #include "model/fs.h"
 #include "model/path.h"
 
@@ -78,7 +78,18 @@ Status writeEntries(ZipWriter& zip, const Document& doc, const std::string& mani
   return zip.Finish();
 }
 
-std::string zipText(zip_error_t* err) { return zip_error_strerror(err); }
+struct ZipCloser {
+  void operator()(zip_t* za) const { zip_discard(za); }
+};
+
+// The archive reader's text for an error code of zip_open.
+std::string zipText(int code) {
+  zip_error_t err;
+  zip_error_init_with_code(&err, code);
+  std::string text = zip_error_strerror(&err);
+  zip_error_fini(&err);
+  return text;
+}
 
 // An entry Load reads, with the size its headers state when they state one.
 struct Wanted {
@@ -131,66 +142,55 @@ struct ZipFileCloser {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-// Reads one entry whole. Memory grows only as inflated data arrives, never from what the
-// headers claim, and reading stops as soon as the entry outgrows its claim or a cap: the
-// claims were checked against the caps, so together they bound what a load can take.
-Result<std::string> readAll(zip_t* za, const Wanted& entry, uint64_t& budget) {
+// Reads one entry whole into out, or only inflates and checks it when out is null. Memory grows
+// only as inflated data arrives, never from what the headers claim, and reading stops as soon as
+// the entry outgrows its claim or a cap: the claims were checked against the caps, so together
+// they bound what a load can take, however many entries share one stream of data.
+Status readEntry(zip_t* za, const Wanted& entry, uint64_t& budget, std::string* out) {
   std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(za, entry.index, 0));
   if (!f) return Fail(zip_strerror(za));
-  std::string data;
+  uint64_t size = 0;
   char buf[65536];
   for (;;) {
     const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
     if (n < 0) return Fail(zip_file_strerror(f.get()));
     if (n == 0) break;
-    const uint64_t size = data.size() + static_cast<uint64_t>(n);
+    size += static_cast<uint64_t>(n);
     if (entry.claimed && size > *entry.claimed) {
       return Fail("doc: entry size mismatch: " + entry.name);
     }
     if (size > kMaxEntrySize) return Fail("doc: entry too large: " + entry.name);
     if (size > budget) return Fail(kArchiveTooLarge);
-    if (size > data.capacity()) {
+    if (!out) continue;
+    if (size > out->capacity()) {
       // Doubling, but stopping at the claim, so that an honest entry ends with no slack.
-      data.reserve(std::max(
-          size, std::min<uint64_t>(2 * data.capacity(), entry.claimed.value_or(UINT64_MAX))));
+      out->reserve(std::max(
+          size, std::min<uint64_t>(2 * out->capacity(), entry.claimed.value_or(UINT64_MAX))));
     }
-    data.append(buf, static_cast<size_t>(n));
+    out->append(buf, static_cast<size_t>(n));
   }
-  if (entry.claimed && data.size() != *entry.claimed) {
+  if (entry.claimed && size != *entry.claimed) {
     return Fail("doc: entry size mismatch: " + entry.name);
   }
-  budget -= data.size();
-  return data;
+  budget -= size;
+  return {};
 }
 
-// Lets a stream read a text where it lies; an istringstream would copy it.
-class TextBuf : public std::streambuf {
- public:
-  explicit TextBuf(std::string_view text) {
-    char* p = const_cast<char*>(text.data());
-    setg(p, p, p + text.size());
-  }
-};
-
-// The first JSON value of an entry, parsed from its bytes in place: json::ParseFirst copies its
-// text twice, which for a large diagram weighs more than the bytes themselves. Text this
-// refuses (UTF-8 damage, which ParseFirst repairs, or malformed JSON) goes through ParseFirst,
-// so both the repair and the error texts stay its own.
-Result<json::Value> parseFirst(std::string_view text) {
-  TextBuf buf(text);
-  std::istream in(&buf);
-  json::Value v;
-  try {
-    in >> v;
-    return v;
-  } catch (const nlohmann::json::exception&) {
-    return json::ParseFirst(text);
-  }
+// The manifest fields DecodeManifest reads.
+const json::Shape& manifestShape() {
+  static const json::Shape scalar;
+  static const json::Shape shape{json::Shape::Kind::Record,
+                                 {{"format_version", &scalar},
+                                  {"app_version", &scalar},
+                                  {"created_at", &scalar},
+                                  {"modified_at", &scalar}}};
+  return shape;
 }
 
 Status decodeDiagram(std::string_view text, Diagram& d) {
-  auto v = parseFirst(text);
+  auto v = json::ParsePruned(text, json::DiagramShape(), kMaxDecodedSize);
   if (!v) return Fail(v.error());
+  const json::TreeReleaser release(*v);
   // A null diagram is a damaged file, not an empty diagram: saving it would write nothing back.
   if (v->is_null()) return Fail("doc: missing diagram");
   json::Reader r;
@@ -199,9 +199,51 @@ Status decodeDiagram(std::string_view text, Diagram& d) {
   return {};
 }
 
-struct ZipCloser {
-  void operator()(zip_t* za) const { zip_discard(za); }
-};
+std::string outOfMemory(const std::string& entry) { return "doc: out of memory reading " + entry; }
+
+// Reads and decodes every wanted entry into the parts of a document.
+Status readEntries(zip_t* za, const std::vector<Wanted>& wanted, Manifest& manifest,
+                   Diagram& diagram, bool& haveDiagram, std::map<std::string, std::string>& assets,
+                   std::map<std::string, std::string>& templates) {
+  uint64_t budget = kMaxTotalSize;
+  const auto readOne = [&](const Wanted& entry) -> Status {
+    std::string bytes;
+    if (auto s = readEntry(za, entry, budget, &bytes); !s) return s;
+    if (entry.name == "diagram.json") {
+      haveDiagram = true;
+      return decodeDiagram(bytes, diagram);
+    }
+    if (entry.name == "manifest.json") return DecodeManifest(bytes, manifest);
+    auto& folder = PathDir(entry.name) == "assets" ? assets : templates;
+    folder[PathBase(entry.name)] = std::move(bytes);
+    return {};
+  };
+  for (const Wanted& entry : wanted) {
+    Status s;
+    try {
+      s = readOne(entry);
+    } catch (const std::bad_alloc&) {
+      return Fail(outOfMemory(entry.name));
+    }
+    if (!s && s.error().text() == json::kOutOfMemory) return Fail(outOfMemory(entry.name));
+    if (!s) return s;
+  }
+  return {};
+}
+
+// Opens a written archive as Load would and inflates every entry Load reads, keeping nothing.
+Status checkArchive(const std::string& path) {
+  int code = 0;
+  std::unique_ptr<zip_t, ZipCloser> za(zip_open(path.c_str(), ZIP_RDONLY, &code));
+  if (!za) return Fail(zipText(code));
+  auto wanted = plan(za.get());
+  if (!wanted) return Fail(wanted.error());
+  uint64_t budget = kMaxTotalSize;
+  for (const Wanted& entry : *wanted) {
+    if (auto s = readEntry(za.get(), entry, budget, nullptr); !s) return s;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -228,8 +270,9 @@ std::string EncodeManifest(const Manifest& m) {
 }
 
 Status DecodeManifest(std::string_view text, Manifest& m) {
-  auto v = json::ParseFirst(text);
+  auto v = json::ParsePruned(text, manifestShape(), kMaxDecodedSize);
   if (!v) return Fail(v.error());
+  const json::TreeReleaser release(*v);
   json::Reader r;
   if (!v->is_null() && r.ExpectObject(*v, "manifest")) {
     r.Int(*v, "format_version", m.FormatVersion);
@@ -248,57 +291,53 @@ Status Save(const std::string& path, Document* doc) {
   auto diagram = json::EncodeDiagram(*doc->Diagram, true);
   if (!diagram) return Fail(diagram.error());
   if (auto s = checkSizes(*doc, manifest.size(), diagram->size()); !s) return s;
-  return WriteFileAtomically(path, 0666, [&](std::FILE* out) {
+  const auto write = [&](std::FILE* out) {
     ZipWriter zip(out);
     return writeEntries(zip, *doc, manifest, *diagram);
-  });
+  };
+  // The old file is replaced only by an archive that opens again.
+  const auto check = [](const std::string& written) -> Status {
+    if (BeforeSaveCheck) BeforeSaveCheck(written);
+    if (auto s = checkArchive(written); !s) {
+      return Fail("doc: saved archive cannot be read: " + s.error().text());
+    }
+    return {};
+  };
+  return WriteFileAtomically(path, 0666, write, check);
 }
 
 Result<std::shared_ptr<Document>> Load(const std::string& path) {
   int code = 0;
   std::unique_ptr<zip_t, ZipCloser> za(zip_open(path.c_str(), ZIP_RDONLY, &code));
-  if (!za) {
-    zip_error_t err;
-    zip_error_init_with_code(&err, code);
-    std::string text = zipText(&err);
-    zip_error_fini(&err);
-    return Fail(text);
+  if (!za) return Fail(zipText(code));
+  // Whatever fails to allocate while the parts are read and put together fails the load with an
+  // error; the program goes on.
+  try {
+    auto wanted = plan(za.get());
+    if (!wanted) return Fail(wanted.error());
+    Manifest manifest;
+    auto diagram = std::make_shared<Diagram>();
+    std::map<std::string, std::string> assets, templates;
+    bool haveDiagram = false;
+    if (auto s = readEntries(za.get(), *wanted, manifest, *diagram, haveDiagram, assets, templates);
+        !s)
+      return Fail(s.error());
+
+    if (manifest.FormatVersion == 0) return Fail("doc: missing manifest");
+    auto migrated = Migrate(manifest.FormatVersion, diagram);
+    if (!migrated) return Fail(migrated.error());
+    if (!haveDiagram) return Fail("doc: missing diagram");
+    if (auto s = keyRecordsByID(**migrated); !s) return Fail(s.error());
+
+    auto doc = std::make_shared<Document>();
+    doc->Manifest = manifest;
+    doc->Diagram = *migrated;
+    doc->Assets = std::move(assets);
+    doc->Templates = std::move(templates);
+    return doc;
+  } catch (const std::bad_alloc&) {
+    return Fail(outOfMemory("diagram.json"));
   }
-
-  Manifest manifest;
-  auto diagram = std::make_shared<Diagram>();
-  std::map<std::string, std::string> assets, templates;
-
-  auto wanted = plan(za.get());
-  if (!wanted) return Fail(wanted.error());
-  uint64_t budget = kMaxTotalSize;
-  bool haveDiagram = false;
-  for (const Wanted& entry : *wanted) {
-    auto bytes = readAll(za.get(), entry, budget);
-    if (!bytes) return Fail(bytes.error());
-    if (entry.name == "diagram.json") {
-      if (auto s = decodeDiagram(*bytes, *diagram); !s) return Fail(s.error());
-      haveDiagram = true;
-    } else if (entry.name == "manifest.json") {
-      if (auto s = DecodeManifest(*bytes, manifest); !s) return Fail(s.error());
-    } else {
-      auto& folder = PathDir(entry.name) == "assets" ? assets : templates;
-      folder[PathBase(entry.name)] = std::move(*bytes);
-    }
-  }
-
-  if (manifest.FormatVersion == 0) return Fail("doc: missing manifest");
-  auto migrated = Migrate(manifest.FormatVersion, diagram);
-  if (!migrated) return Fail(migrated.error());
-  if (!haveDiagram) return Fail("doc: missing diagram");
-  if (auto s = keyRecordsByID(**migrated); !s) return Fail(s.error());
-
-  auto doc = std::make_shared<Document>();
-  doc->Manifest = manifest;
-  doc->Diagram = *migrated;
-  doc->Assets = std::move(assets);
-  doc->Templates = std::move(templates);
-  return doc;
 }
 
 Result<std::shared_ptr<Diagram>> Migrate(int64_t version, std::shared_ptr<Diagram> diagram) {

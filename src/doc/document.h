@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,11 @@ inline constexpr int64_t kFormatVersion = 1;
 // Save refuses what Load would refuse, so every file written opens again.
 inline constexpr uint64_t kMaxEntrySize = 256ull << 20;
 inline constexpr uint64_t kMaxTotalSize = 1ull << 30;
+// What decoding one JSON entry may build (its parsed form and the records made from it) beside
+// the entries' bytes; beyond it the load fails as out of memory. Hostile JSON can make records
+// many times the size of its text; a realistic diagram takes about seven times its text (its
+// parsed form five, its records two), so the allowance admits some 90 MiB of diagram text.
+inline constexpr uint64_t kMaxDecodedSize = 640ull << 20;
 
 struct Manifest {
   int64_t FormatVersion = 0;
@@ -43,10 +49,12 @@ struct Factory {
 };
 
 // Writes the document as a ZIP archive. The archive is built in a temporary file beside the
-// target and renamed over it only when complete, so a failed save leaves the old file intact.
-// A document beyond the size caps or the plain ZIP format's bounds is refused before anything
-// is written.
+// target and renamed over it only when complete and opened again by Load's reader, so a failed
+// save leaves the old file intact. A document beyond the size caps or the plain ZIP format's
+// bounds is refused before anything is written.
 Status Save(const std::string& path, Document* doc);
+// Reads a document. A file that would need more memory than the caps allow, or than there is,
+// fails with "doc: out of memory reading <entry>".
 Result<std::shared_ptr<Document>> Load(const std::string& path);
 // Brings a diagram of an older format version up to the current one.
 Result<std::shared_ptr<Diagram>> Migrate(int64_t version, std::shared_ptr<Diagram> diagram);
@@ -54,5 +62,9 @@ Result<std::shared_ptr<Diagram>> Migrate(int64_t version, std::shared_ptr<Diagra
 // The manifest as JSON (file layout), and its reader.
 std::string EncodeManifest(const Manifest& m);
 Status DecodeManifest(std::string_view text, Manifest& m);
+
+// Called with the written temporary archive just before Save checks it; a seam for tests, which
+// damage the archive here.
+inline std::function<void(const std::string& path)> BeforeSaveCheck;
 
 }  // namespace ws

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "json/utf8.h"
+
 namespace ws {
 namespace {
 
@@ -24,11 +26,17 @@ void le32(std::string& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
-bool isASCII(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
+// Names are written as they were read. Only a name that is UTF-8 is flagged so: readers refuse
+// a flagged name that is not, and names from ZIP tools that write CP437 are not.
+bool flagUTF8(std::string_view s) {
+  bool ascii = true;
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = json::ValidUtf8Length(s, i);
+    if (n == 0) return false;
+    ascii = ascii && n == 1;
+    i += n;
   }
-  return true;
+  return !ascii;
 }
 
 }  // namespace
@@ -84,7 +92,7 @@ Status ZipWriter::Add(std::string_view name, std::string_view data) {
   if (data.size() > kMaxOffset) return Fail("zip: entry too large: " + std::string(name));
   if (offset_ > kMaxOffset) return Fail("zip: archive too large");
   Entry e{std::string(name),
-          static_cast<uint16_t>(kFlagDataDescriptor | (isASCII(name) ? 0 : kFlagUTF8)),
+          static_cast<uint16_t>(kFlagDataDescriptor | (flagUTF8(name) ? kFlagUTF8 : 0)),
           0,
           0,
           static_cast<uint32_t>(data.size()),

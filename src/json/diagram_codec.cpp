@@ -331,7 +331,160 @@ void readStack(Reader& r, const Value& v, Stack& s) {
   if (meta) s.Metadata = std::move(*meta);
 }
 
+// What ReadDiagram reads, so that parsing keeps nothing else. Every field a reader above reads
+// has its key here; a key missing here would be read as missing.
+struct DiagramShapes {
+  static constexpr auto Record = Shape::Kind::Record;
+  static constexpr auto Map = Shape::Kind::Map;
+  static constexpr auto List = Shape::Kind::List;
+  // The shared record's own block and the map node that holds it.
+  static constexpr size_t kHeld = 128;
+
+  Shape scalar;
+  Shape text{Shape::Kind::Scalar, {}, nullptr, sizeof(std::string)};
+  Shape texts{List, {}, &text};
+  Shape textMap{Map, {}, &text};
+  Shape port{Record,
+             {{"id", &scalar},
+              {"template_id", &scalar},
+              {"name", &scalar},
+              {"kind", &scalar},
+              {"combo_group", &scalar},
+              {"side", &scalar},
+              {"order", &scalar},
+              {"speed", &scalar},
+              {"poe", &scalar},
+              {"role", &scalar},
+              {"vlan_capable", &scalar},
+              {"notes", &scalar},
+              {"disabled", &scalar},
+              {"channel_members", &texts}},
+             nullptr,
+             sizeof(Port) + kHeld};
+  Shape ports{Map, {}, &port};
+  Shape labels{Record, {{"show_hostname", &scalar}, {"show_ip", &scalar}, {"show_vlan", &scalar}}};
+  Shape device{Record,
+               {{"id", &scalar},
+                {"template_id", &scalar},
+                {"icon", &scalar},
+                {"hostname", &scalar},
+                {"uuid", &scalar},
+                {"management_ip", &scalar},
+                {"management_port_id", &scalar},
+                {"location", &scalar},
+                {"rack", &scalar},
+                {"role", &scalar},
+                {"notes", &scalar},
+                {"tags", &texts},
+                {"pos_x", &scalar},
+                {"pos_y", &scalar},
+                {"ports", &ports},
+                {"labels", &labels}},
+               nullptr,
+               sizeof(Device) + kHeld};
+  Shape portRef{Record, {{"device_id", &scalar}, {"port_id", &scalar}}};
+  Shape stackEnd{
+      Record,
+      {{"stack_id", &scalar}, {"member_id", &scalar}, {"port_id", &scalar}, {"abstract", &scalar}},
+      nullptr,
+      sizeof(StackEndpoint)};
+  Shape point{Record, {{"x", &scalar}, {"y", &scalar}}, nullptr, sizeof(Point)};
+  Shape points{List, {}, &point};
+  Shape link{Record,
+             {{"id", &scalar},
+              {"port_a", &portRef},
+              {"port_b", &portRef},
+              {"stack_a", &stackEnd},
+              {"stack_b", &stackEnd},
+              {"kind", &scalar},
+              {"label", &scalar},
+              {"bend_points", &points}},
+             nullptr,
+             sizeof(Link) + kHeld};
+  Shape freeText{Record,
+                 {{"id", &scalar}, {"text", &scalar}, {"pos_x", &scalar}, {"pos_y", &scalar}},
+                 nullptr,
+                 sizeof(Text) + kHeld};
+  Shape group{Record,
+              {{"id", &scalar},
+               {"title", &scalar},
+               {"pos_x", &scalar},
+               {"pos_y", &scalar},
+               {"width", &scalar},
+               {"height", &scalar}},
+              nullptr,
+              sizeof(Group) + kHeld};
+  Shape member{Record,
+               {{"id", &scalar},
+                {"device_id", &scalar},
+                {"member_no", &scalar},
+                {"role", &scalar},
+                {"pos_index", &scalar}},
+               nullptr,
+               sizeof(StackMember)};
+  Shape stackPort{Record,
+                  {{"id", &scalar},
+                   {"name", &scalar},
+                   {"kind", &scalar},
+                   {"side", &scalar},
+                   {"order", &scalar},
+                   {"member_id", &scalar},
+                   {"abstract", &scalar}},
+                  nullptr,
+                  sizeof(StackPort)};
+  Shape stackLink{
+      Record,
+      {{"id", &scalar}, {"from", &scalar}, {"to", &scalar}, {"kind", &scalar}, {"label", &scalar}},
+      nullptr,
+      sizeof(StackLink)};
+  Shape members{List, {}, &member};
+  Shape stackPorts{List, {}, &stackPort};
+  Shape stackLinks{List, {}, &stackLink};
+  Shape stack{Record,
+              {{"id", &scalar},
+               {"name", &scalar},
+               {"vendor", &scalar},
+               {"model", &scalar},
+               {"pos_x", &scalar},
+               {"pos_y", &scalar},
+               {"members", &members},
+               {"ports", &stackPorts},
+               {"links", &stackLinks},
+               {"metadata", &textMap}},
+              nullptr,
+              sizeof(Stack) + kHeld};
+  Shape devices{Map, {}, &device};
+  Shape links{Map, {}, &link};
+  Shape freeTexts{Map, {}, &freeText};
+  Shape groups{Map, {}, &group};
+  Shape stacks{Map, {}, &stack};
+  Shape settings{Record, {{"link_colors", &textMap}, {"stack_link_colors", &textMap}}};
+  Shape view{Record,
+             {{"zoom", &scalar},
+              {"center_x", &scalar},
+              {"center_y", &scalar},
+              {"show_grid", &scalar},
+              {"snap_to_grid", &scalar}}};
+  Shape diagram{Record,
+                {{"id", &scalar},
+                 {"title", &scalar},
+                 {"created_at", &scalar},
+                 {"updated_at", &scalar},
+                 {"devices", &devices},
+                 {"links", &links},
+                 {"texts", &freeTexts},
+                 {"groups", &groups},
+                 {"stacks", &stacks},
+                 {"settings", &settings},
+                 {"view", &view}}};
+};
+
 }  // namespace
+
+const Shape& DiagramShape() {
+  static const DiagramShapes shapes;
+  return shapes.diagram;
+}
 
 void WriteStringMap(Writer& w, const std::optional<StringMap>& m) {
   if (!m) {
@@ -418,9 +571,10 @@ Result<std::string> EncodeDiagram(const Diagram& d, bool indent) {
   return w.Finish();
 }
 
-Status DecodeDiagram(std::string_view text, Diagram& d) {
-  auto v = ParseFirst(text);
+Status DecodeDiagram(std::string_view text, Diagram& d, uint64_t allowance) {
+  auto v = ParsePruned(text, DiagramShape(), allowance);
   if (!v) return Fail(v.error());
+  const TreeReleaser release(*v);
   Reader r;
   ReadDiagram(r, *v, d);
   if (!r.ok()) return Fail(r.error());

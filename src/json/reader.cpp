@@ -1,6 +1,5 @@
 #include "json/reader.h"
 
-#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -50,11 +49,10 @@ std::string typeName(const Value& v) {
 
 bool EqualFold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // ASCII letters only, whatever the locale; this runs for every key a reader looks up.
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
 }
@@ -66,15 +64,18 @@ Result<Value> ParseFirst(std::string_view text) {
   try {
     in >> v;
   } catch (const nlohmann::json::exception& e) {
-    std::string what = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (const size_t close = what.find("] ");
-        !what.empty() && what[0] == '[' && close != std::string::npos) {
-      what.erase(0, close + 2);
-    }
-    return ws::Fail("json: " + what);
+    return ws::Fail(ParseErrorText(e.what()));
   }
   return v;
+}
+
+std::string ParseErrorText(std::string what) {
+  // Drop the library's "[json.exception.parse_error.101] " tag.
+  if (const size_t close = what.find("] ");
+      !what.empty() && what[0] == '[' && close != std::string::npos) {
+    what.erase(0, close + 2);
+  }
+  return "json: " + what;
 }
 
 void Reader::Fail(std::string text) {

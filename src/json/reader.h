@@ -22,6 +22,8 @@ bool EqualFold(std::string_view a, std::string_view b);
 // Parses the first JSON value of text; whatever follows it is ignored. Invalid UTF-8 inside
 // the text reads as U+FFFD.
 Result<Value> ParseFirst(std::string_view text);
+// The error text of a parse failure from the library's message.
+std::string ParseErrorText(std::string what);
 
 // Reads fields out of parsed JSON by the reading rules: unknown keys are ignored, a key that
 // differs only in letter case matches when no exact key exists, null counts as missing, a

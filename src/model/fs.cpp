@@ -102,7 +102,8 @@ Status MakeDirAll(const std::string& dir) {
 }
 
 Status WriteFileAtomically(const std::string& path, mode_t newMode,
-                           const std::function<Status(std::FILE*)>& write) {
+                           const std::function<Status(std::FILE*)>& write,
+                           const std::function<Status(const std::string&)>& check) {
   auto resolved = linkTarget(path);
   if (!resolved) return Fail(resolved.error());
   const std::string& target = *resolved;
@@ -129,6 +130,7 @@ Status WriteFileAtomically(const std::string& path, mode_t newMode,
   if (result && fchmod(fd, mode) != 0) result = Fail(SysError("chmod", path, errno));
   if (result && fsync(fd) != 0) result = Fail(SysError("sync", path, errno));
   if (std::fclose(out) != 0 && result) result = Fail(SysError("close", path, errno));
+  if (result && check) result = check(tmp);
   if (result && rename(tmp.c_str(), target.c_str()) != 0) {
     result = Fail(SysError("rename", path, errno));
   }

@@ -37,7 +37,10 @@ Result<std::vector<std::string>> ReadDirNames(const std::string& dir);
 // target keeps its permission bits and a new one gets newMode less the umask; a target that
 // cannot be written is refused as opening it would be; a symbolic link is followed, so the
 // link stays and the file it names gets the bytes. Errors name path as the caller gave it.
+// check, when given, is run on the complete temporary file before the rename; its failure is
+// returned as it is and the target stays as it was.
 Status WriteFileAtomically(const std::string& path, mode_t newMode,
-                           const std::function<Status(std::FILE*)>& write);
+                           const std::function<Status(std::FILE*)>& write,
+                           const std::function<Status(const std::string&)>& check = {});
 
 }  // namespace ws

@@ -164,7 +164,7 @@ Status walk(Store& store, const std::string& dir) {
 }  // namespace
 
 Status ImportTemplatesFromFile(Store& store, const std::string& path) {
-  auto text = ReadWholeFile(path);
+  auto text = ReadWholeFile(path, kMaxTemplateFileBytes);
   if (!text) return Fail(text.error());
   auto list = decodeFile(*text);
   if (!list) return Fail(list.error());
