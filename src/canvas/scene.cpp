@@ -74,7 +74,6 @@ void Scene::clearIndexes() {
   logicalMembers.clear();
   memberToLogical.clear();
   logicalHover.clear();
-  hoveredOwners.clear();
   layoutGrid.clear();
   linksByOwner_.clear();
 }
