@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -196,6 +197,64 @@ void BM_ChannelStorm(benchmark::State& state) {
   setPeak(state);
 }
 BENCHMARK(BM_ChannelStorm)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One stack of many members that all name one switch of 1,000 ports: the drawing holds a port
+// per member and port, a million at the largest size. Opening is the canvas build and its first
+// frame; "whole" draws all of the stack into one image; closing is the canvas going away.
+void BM_HugeStack(benchmark::State& state) {
+  const int members = static_cast<int>(state.range(0));
+  auto d = ws::NewDiagram("stack");
+  static const char* const sides[] = {"top", "right", "bottom", "left"};
+  auto device = ws::bench::MakeSwitch(1, 0, 0, 1000, sides, 4);
+  ws::Ensure(d->Devices)[device->ID] = device;
+  auto stack = std::make_shared<ws::Stack>();
+  stack->ID = "s";
+  stack->Name = "stack";
+  auto& list = ws::Ensure(stack->Members);
+  for (int i = 0; i < members; ++i)
+    list.push_back({ws::bench::Numbered("m", i), device->ID, i + 1, "", i});
+  ws::Ensure(d->Stacks)[stack->ID] = stack;
+  QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+  QImage whole(1000, 1000, QImage::Format_ARGB32_Premultiplied);
+  double build = 0, paint = 0, all = 0, close = 0;
+  const auto seconds = [](auto from, auto to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto canvas = ws::canvas::New(d);
+    canvas->View->resize(1280, 800);
+    QCoreApplication::processEvents();
+    const auto built = std::chrono::steady_clock::now();
+    // A frame as the window paints it: only what the view shows.
+    canvas->View->viewport()->render(&frame);
+    const auto painted = std::chrono::steady_clock::now();
+    // The whole stack at once, as an export or a view zoomed out to all of it draws it.
+    QPainter painter(&whole);
+    canvas->Scene->QScene->render(&painter, QRectF(whole.rect()),
+                                  canvas->Scene->Stacks.at("s")->Rect->sceneBoundingRect());
+    painter.end();
+    const auto rendered = std::chrono::steady_clock::now();
+    canvas.reset();
+    const auto closed = std::chrono::steady_clock::now();
+    build += seconds(start, built);
+    paint += seconds(built, painted);
+    all += seconds(painted, rendered);
+    close += seconds(rendered, closed);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["build_s"] = build / n;
+  state.counters["paint_s"] = paint / n;
+  state.counters["whole_s"] = all / n;
+  state.counters["close_s"] = close / n;
+  setPeak(state);
+}
+BENCHMARK(BM_HugeStack)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

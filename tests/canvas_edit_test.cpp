@@ -6,9 +6,11 @@
 #include <QAction>
 #include <QGraphicsView>
 #include <QTest>
+#include <map>
 #include <memory>
 
 #include "canvas/canvas.h"
+#include "canvas/text_util.h"
 #include "canvas_fixtures.h"
 
 namespace ws::canvas {
@@ -211,16 +213,16 @@ class PortChannelTest : public EditTest {
  protected:
   void SetUp() override {
     std::vector<test::PortDef> d1Ports = {{"p1", "Gi1"},
-                                           {"p2", "Gi2"},
-                                           {"p3", "Gi3"},
-                                           {"pc", "Po1", "top", 0, {"p1", " p2 ", "p2", ""}},
-                                           {"pc2", "Po2", "top", 1, {"p1"}}};
+                                          {"p2", "Gi2"},
+                                          {"p3", "Gi3"},
+                                          {"pc", "Po1", "top", 0, {"p1", " p2 ", "p2", ""}},
+                                          {"pc2", "Po2", "top", 1, {"p1"}}};
     std::vector<test::PortDef> d2Ports = {{"q1", "Gi1", "left"},
-                                           {"q2", "Gi2", "left"},
-                                           {"q3", "Gi3", "left"},
-                                           {"qc", "Po1", "top", 0, {"q1", "q2"}},
-                                           {"qc2", "Po2", "top", 1, {"q1"}},
-                                           {"empty", "Po3", "top", 2, {}}};
+                                          {"q2", "Gi2", "left"},
+                                          {"q3", "Gi3", "left"},
+                                          {"qc", "Po1", "top", 0, {"q1", "q2"}},
+                                          {"qc2", "Po2", "top", 1, {"q1"}},
+                                          {"empty", "Po3", "top", 2, {}}};
     Put(*diagram, MakeDevice("d1", 0, 0, d1Ports));
     Put(*diagram, MakeDevice("d2", 400, 0, d2Ports));
     Put(*diagram, MakeDevice("d3", 800, 0, {{"p1", "Gi1"}, {"q1", "Gi1"}}));
@@ -233,12 +235,20 @@ class PortChannelTest : public EditTest {
     Put(*diagram, MakeLink("a-channel", "d1", "pc", "d2", "qc", " Logical "));
   }
   bool Shown(const std::string& id) { return scene().Links.at(id)->Path->isVisible(); }
+  // The member links registered for a logical link, in the order found.
+  std::vector<std::string> Members(const std::string& logicalID) {
+    std::vector<std::string> ids;
+    for (const Scene::MemberLink* member : *scene().logicalMembers.at(logicalID))
+      ids.push_back(member->first);
+    return ids;
+  }
 };
 
 TEST_F(PortChannelTest, LogicalLinkHidesItsMembersAndShowsThemWhileHovered) {
   Scene& s = Build();
-  EXPECT_EQ(s.logicalMembers.at("a-channel"), (std::vector<std::string>{"m1", "m2"}));
-  EXPECT_EQ(s.memberToLogical.at("m1"), std::set<std::string>{"a-channel"});
+  EXPECT_EQ(Members("a-channel"), (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_EQ(s.memberToLogical.at("m1").owners, 1);
+  EXPECT_EQ(s.memberToLogical.size(), 2u);
   struct State {
     const char* when;
     std::function<void()> act;
@@ -267,8 +277,11 @@ TEST_F(PortChannelTest, LogicalLinkHidesItsMembersAndShowsThemWhileHovered) {
 TEST_F(PortChannelTest, MemberOfTwoChannelsShowsWhileEitherIsHovered) {
   Put(*diagram, MakeLink("b-channel", "d1", "pc2", "d2", "qc2", "logical"));
   Scene& s = Build();
-  EXPECT_EQ(s.memberToLogical.at("m1"), (std::set<std::string>{"a-channel", "b-channel"}));
+  EXPECT_EQ(Members("b-channel"), std::vector<std::string>{"m1"});
+  EXPECT_EQ(s.memberToLogical.at("m1").owners, 2);
+  EXPECT_EQ(s.memberToLogical.at("m2").owners, 1);
   s.SetLogicalLinkHover("b-channel", true);
+  EXPECT_EQ(s.memberToLogical.at("m1").hovered, 1);
   EXPECT_TRUE(Shown("m1"));
   EXPECT_FALSE(Shown("m2"));
   s.SetLogicalLinkHover("a-channel", true);
@@ -310,7 +323,8 @@ TEST_F(PortChannelTest, RebuildForgetsHoverAndHidesMembersAgain) {
   s.SetLogicalLinkHover("a-channel", true);
   s.RebuildFromDiagram();
   EXPECT_TRUE(s.logicalHover.empty());
-  EXPECT_EQ(s.logicalMembers.at("a-channel"), (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_EQ(Members("a-channel"), (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_EQ(s.memberToLogical.at("m1").hovered, 0);
   EXPECT_FALSE(Shown("m1"));
   EXPECT_FALSE(Shown("m2"));
 }
@@ -351,6 +365,86 @@ TEST_F(PortChannelTest, ChannelPortsContributeAtMostSixteenTrimmedDistinctMember
   Put(*diagram, MakeLink("via-17", "d1", "x17", "d2", "q1"));
   EXPECT_EQ(s.logicalMemberLinks(*diagram->Links->at("a-channel")),
             (std::vector<std::string>{"via-16"}));
+}
+
+// Building finds each channel's members through an index of the links at each port; it must
+// find exactly what a walk over every record finds, in the same order.
+TEST_F(PortChannelTest, BuildingFindsTheMembersAWalkOverEveryRecordFinds) {
+  auto& d1Ports = *diagram->Devices->at("d1")->Ports;
+  for (const char* id : {"loop", "loop2"}) {
+    auto port = std::make_shared<Port>();
+    port->ID = id;
+    port->ChannelMembers = {"p1", "p3"};
+    d1Ports[id] = port;
+  }
+  Put(*diagram, MakeLink("b-channel", "d1", "pc2", "d2", "qc2", "logical"));
+  Put(*diagram, MakeLink("reverse-channel", "d2", "qc", "d1", "pc", "logical"));
+  // A channel from a device to itself: one member joins two of its member ports, one a member
+  // port to itself.
+  Put(*diagram, MakeLink("self-channel", "d1", "loop", "d1", "loop2", "logical"));
+  Put(*diagram, MakeLink("self-m", "d1", "p3", "d1", "p1"));
+  Put(*diagram, MakeLink("self-same", "d1", "p1", "d1", "p1"));
+  Scene& s = Build();
+
+  EXPECT_EQ(Members("reverse-channel"), (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_EQ(Members("self-channel"), (std::vector<std::string>{"self-m", "self-same"}));
+  std::map<std::string, int> owners;
+  for (const auto& [id, link] : *diagram->Links) {
+    if (!isLogicalKind(link->Kind)) continue;
+    const std::vector<std::string> walked = s.logicalMemberLinks(*link);
+    if (walked.empty()) {
+      EXPECT_FALSE(s.logicalMembers.contains(id)) << id;
+      continue;
+    }
+    EXPECT_EQ(Members(id), walked) << id;
+    for (const std::string& member : walked) ++owners[member];
+  }
+  ASSERT_EQ(s.memberToLogical.size(), owners.size());
+  for (const auto& [member, count] : owners) {
+    EXPECT_EQ(s.memberToLogical.at(member).owners, count) << member;
+    EXPECT_FALSE(Shown(member)) << member;
+  }
+}
+
+// Thousands of logical links over one channel open in a blink: they share one member list, and
+// each member's visibility follows the count of hovered channels.
+TEST_F(PortChannelTest, LogicalLinksOverOneChannelShareOneMemberList) {
+  std::vector<std::string> channels = {"a-channel"};
+  for (int i = 0; i < 50; ++i) {
+    std::string id = "c";  // appended: GCC 12 misreports "c" + std::to_string(i)
+    id += std::to_string(i);
+    Put(*diagram, MakeLink(id, "d1", "pc", "d2", "qc", "logical"));
+    channels.push_back(id);
+  }
+  Scene& s = Build();
+  for (const std::string& id : channels)
+    EXPECT_EQ(s.logicalMembers.at(id), s.logicalMembers.at("a-channel")) << id;
+  EXPECT_EQ(s.memberToLogical.at("m1").owners, 51);
+  EXPECT_EQ(s.memberToLogical.at("m2").owners, 51);
+
+  s.SetLogicalLinkHover("c7", true);
+  EXPECT_TRUE(Shown("m1") && Shown("m2"));
+  s.SetLogicalLinkHover("c8", true);
+  s.SetLogicalLinkHover("c7", false);
+  EXPECT_TRUE(Shown("m1") && Shown("m2"));
+  s.SetLogicalLinkHover("c8", false);
+  EXPECT_FALSE(Shown("m1") || Shown("m2"));
+
+  // A channel added on its own later bundles the same members.
+  Put(*diagram, MakeLink("late", "d2", "qc", "d1", "pc", "logical"));
+  ASSERT_NE(s.AddLink(diagram->Links->at("late")), nullptr);
+  EXPECT_EQ(Members("late"), (std::vector<std::string>{"m1", "m2"}));
+  channels.push_back("late");
+  for (size_t i = 0; i + 1 < channels.size(); ++i) {
+    s.RemoveLink(channels[i]);
+    ASSERT_FALSE(Shown("m1")) << "still bundled after removing " << channels[i];
+  }
+  s.SetLogicalLinkHover("late", true);
+  EXPECT_TRUE(Shown("m1"));
+  s.RemoveLink("late");
+  EXPECT_TRUE(Shown("m1") && Shown("m2"));
+  EXPECT_TRUE(s.memberToLogical.empty());
+  EXPECT_TRUE(s.logicalMembers.empty());
 }
 
 // --- palette -----------------------------------------------------------------------------------

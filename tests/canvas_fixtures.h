@@ -85,6 +85,20 @@ inline void Put(Diagram& d, const std::shared_ptr<Stack>& stack) {
 }
 inline void Put(Diagram& d, const std::shared_ptr<Text>& text) { Ensure(d.Texts)[text->ID] = text; }
 
+// A stack "s" at the origin whose members "m0", "m1", ... all name one device "big": every port
+// of it sits on the top side, "p0", "p1", ..., except "right", the only one on the right side.
+inline std::shared_ptr<Stack> PutRepeatedMemberStack(Diagram& d, int members, int topPorts) {
+  std::vector<PortDef> ports;
+  for (int i = 0; i < topPorts; ++i) ports.push_back({"p" + std::to_string(i), "", "top"});
+  ports.push_back({"right", "Te1/0/1", "right"});
+  Put(d, MakeDevice("big", 0, -400, ports, "big"));
+  std::vector<StackMember> list;
+  for (int i = 0; i < members; ++i) list.push_back({"m" + std::to_string(i), "big", i + 1, "", i});
+  auto stack = MakeStack("s", "repeated", std::move(list));
+  Put(d, stack);
+  return stack;
+}
+
 // A diagram with empty collections and default colours.
 inline std::shared_ptr<Diagram> FreshDiagram() { return NewDiagram("diagram"); }
 

@@ -286,13 +286,17 @@ TEST_F(ItemsTest, StackBandsStackDownFromTheTitle) {
     EXPECT_EQ(item->MemberRects[i]->brush().color(), QColor(250, 250, 252));
     EXPECT_EQ(item->MemberLabels[i]->toPlainText().toStdString(), b.label) << b.member;
     EXPECT_EQ(item->MemberLabels[i]->pos(), QPointF(10, b.top + 2)) << b.member;
-    EXPECT_EQ(item->MemberPorts.at(b.member).size(), b.ports) << b.member;
+    EXPECT_TRUE(item->MemberPorts.contains(b.member)) << b.member;
+    const auto drawn = item->MemberPortItems.find(b.member);
+    EXPECT_EQ(drawn == item->MemberPortItems.end() ? 0 : drawn->second->Layout->Ports.size(),
+              b.ports)
+        << b.member;
   }
 
-  const StackPortItem& top = *item->MemberPorts.at("m1").at("p1");
+  const StackPortItem& top = *item->memberPort("m1", "p1");
   EXPECT_EQ(top.Ellipse->rect(), QRectF(0, 0, 7, 7));
   EXPECT_EQ(top.Ellipse->pos(), QPointF(110, 19));
-  EXPECT_EQ(item->MemberPorts.at("m1").at("p2")->Ellipse->pos(), QPointF(1, 59));
+  EXPECT_EQ(item->memberPort("m1", "p2")->Ellipse->pos(), QPointF(1, 59));
   EXPECT_EQ(top.Ellipse->brush().color(), QColor(60, 140, 220));
   EXPECT_EQ(itemType(top.Ellipse), "stackport");
   EXPECT_EQ(itemID(top.Ellipse), "s1");
@@ -300,6 +304,83 @@ TEST_F(ItemsTest, StackBandsStackDownFromTheTitle) {
   EXPECT_EQ(itemMemberID(top.Ellipse), "m1");
   EXPECT_EQ(top.DisplayName(), "Te1/1");
   EXPECT_EQ(top.SideValue(), "top");
+}
+
+// A thousand members of one thousand-port device: a million ports on the bands. They are drawn
+// from one shared layout, and a port becomes an item only when something reaches for it.
+TEST_F(ItemsTest, MembersOfOneDeviceDrawTheirPortsFromOneLayout) {
+  constexpr int kMembers = 1000;
+  auto diagram = test::FreshDiagram();
+  const auto stack = test::PutRepeatedMemberStack(*diagram, kMembers, 999);
+  auto item = Place(NewStackItem(*stack, &*diagram->Devices, std::nullopt));
+
+  // The title, a band, label and port drawing per member, the drawn chain and the anchor.
+  EXPECT_EQ(item->Rect->childItems().size(), 1 + 3 * kMembers + (kMembers - 1) + 1);
+  ASSERT_EQ(item->MemberPortItems.size(), size_t{kMembers});
+  const MemberPortsItem* first = item->MemberPortItems.at("m0");
+  EXPECT_EQ(first->Layout->Ports.size(), 1000u);
+  for (const auto& [member, band] : item->MemberPortItems) {
+    EXPECT_EQ(band->Layout, first->Layout) << member;
+    EXPECT_TRUE(item->MemberPorts.at(member).empty()) << member;
+  }
+
+  // The last member's lone right port: 2 inside the band's right edge, halfway down the band.
+  const MemberPortsItem* last = item->MemberPortItems.at("m999");
+  const double top = 24 + 999 * 82;
+  const std::shared_ptr<StackPortItem> port = item->memberPort("m999", "right");
+  ASSERT_TRUE(port);
+  EXPECT_EQ(port->Ellipse->pos(), QPointF(6 + 208 - 2, top + 35));
+  EXPECT_EQ(port->Ellipse->parentItem(), item->Rect);
+  EXPECT_EQ(itemType(port->Ellipse), "stackport");
+  EXPECT_EQ(itemID(port->Ellipse), "s");
+  EXPECT_EQ(itemPortID(port->Ellipse), "right");
+  EXPECT_EQ(itemMemberID(port->Ellipse), "m999");
+  EXPECT_EQ(port->DisplayName(), "Te1/0/1");
+  EXPECT_EQ(port->SideValue(), "right");
+  // The band's drawing is repainted wherever its ports, outline included, are.
+  EXPECT_TRUE(last->sceneBoundingRect().contains(port->Ellipse->sceneBoundingRect()));
+  // Made once, kept, and stacked right above the band's drawing, below what follows it.
+  EXPECT_EQ(item->memberPort("m999", "right"), port);
+  EXPECT_EQ(item->MemberPorts.at("m999").size(), 1u);
+  const QList<QGraphicsItem*> children = item->Rect->childItems();
+  EXPECT_EQ(children.indexOf(port->Ellipse), children.indexOf(last) + 1);
+  EXPECT_EQ(children.last(), item->AbstractPort->Ellipse);
+
+  EXPECT_FALSE(item->memberPort("m999", "missing"));
+  EXPECT_FALSE(item->memberPort("m1000", "right"));
+}
+
+TEST_F(ItemsTest, ThePortUnderAPointIsTheTopmostDrawnThere) {
+  auto diagram = test::FreshDiagram();
+  // Forty top ports, about five apart: neighbours overlap. They are placed and drawn in key
+  // order (p0, p1, p10, ...), so the later of two overlapping ports lies on top.
+  const auto stack = test::PutRepeatedMemberStack(*diagram, 3, 40);
+  stack->PosX = 40;
+  stack->PosY = -30;
+  auto item = Place(NewStackItem(*stack, &*diagram->Devices, std::nullopt));
+  const MemberPortsItem& band = *item->MemberPortItems.at("m2");
+  const QPointF origin = band.scenePos();
+  const auto topCentre = [](double place) { return QPointF(6 + 208 * place / 41 + 3.5, -1.5); };
+  struct Case {
+    const char* what;
+    QPointF at;  // from the band drawing's origin
+    const char* port;
+  };
+  const Case cases[] = {
+      {"centre of p0", topCentre(1), "p0"},
+      {"between p0 and p1, on both", topCentre(1.5), "p1"},
+      {"centre of p1", topCentre(2), "p1"},
+      {"between p1 and p10, on both", topCentre(2.5), "p10"},
+      {"on the outline of the right port", {212 + 3.5 + 3.9, 35 + 3.5}, "right"},
+      {"just past that outline", {212 + 3.5 + 4.1, 35 + 3.5}, ""},
+      {"inside the band, clear of every port", {100, 35}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::shared_ptr<StackPortItem> port =
+        item->memberPortAt(band, QRectF(origin + c.at, QSizeF(0.01, 0.01)));
+    EXPECT_EQ(port ? port->PortID : "", c.port) << c.what;
+    EXPECT_EQ(port ? port->MemberID : "m2", "m2") << c.what;
+  }
 }
 
 TEST_F(ItemsTest, MemberLabelsFallBackToTheMemberNumber) {

@@ -82,14 +82,14 @@ TEST_F(CanvasTest, EveryKindOfItemCarriesItsTags) {
     const QGraphicsItem* item;
     std::string type, id, port, member;
   };
-  const StackItem& stack = *s.Stacks.at("s1");
+  StackItem& stack = *s.Stacks.at("s1");
   const Case cases[] = {
       {"device", s.Devices.at("d1")->Rect, "device", "d1", "", ""},
       {"port", s.Devices.at("d2")->Ports.at("q1")->Ellipse, "port", "d2", "q1", ""},
       {"link", s.Links.at("l1")->Path, "link", "l1", "", ""},
       {"text", s.Texts.at("t1"), "text", "t1", "", ""},
       {"stack", stack.Rect, "stack", "s1", "", ""},
-      {"stack port", stack.MemberPorts.at("m1").at("mp")->Ellipse, "stackport", "s1", "mp", "m1"},
+      {"stack port", stack.memberPort("m1", "mp")->Ellipse, "stackport", "s1", "mp", "m1"},
       {"stack anchor", stack.AbstractPort->Ellipse, "stack-abstract", "s1", "", ""},
       {"untagged label", s.Devices.at("d1")->Label, "", "", "", ""},
       {"no item", nullptr, "", "", "", ""},
@@ -164,7 +164,7 @@ TEST_F(CanvasTest, EndpointsResolveToItemsAndLabelsComeFromTheRecords) {
   stack->Ports = std::vector<StackPort>{{"sp", "", "", "", 0, "", false}};
   Put(*diagram, stack);
   Scene& s = Build();
-  const StackItem& stackItem = *s.Stacks.at("s1");
+  StackItem& stackItem = *s.Stacks.at("s1");
 
   using SE = std::optional<StackEndpoint>;
   struct Case {
@@ -182,8 +182,8 @@ TEST_F(CanvasTest, EndpointsResolveToItemsAndLabelsComeFromTheRecords) {
       {"missing device", "ghost", "p1", {}, nullptr, "p1"},
       {"no device id", "", "p1", {}, nullptr, ""},
       {"no port id", "d1", "", {}, nullptr, ""},
-      {"member port", "", "", SE{{"s1", "m1", "mp", false}},
-       stackItem.MemberPorts.at("m1").at("mp"), "mp"},
+      {"member port", "", "", SE{{"s1", "m1", "mp", false}}, stackItem.memberPort("m1", "mp"),
+       "mp"},
       {"stack port record without name", "", "", SE{{"s1", "m1", "sp", false}}, nullptr, "sp"},
       {"stack anchor", "d1", "p1", SE{{"s1", "", "", true}}, stackItem.AbstractPort, ""},
       {"unknown stack", "d1", "p1", SE{{"s9", "m1", "mp", false}}, nullptr, "mp"},
@@ -192,6 +192,39 @@ TEST_F(CanvasTest, EndpointsResolveToItemsAndLabelsComeFromTheRecords) {
   for (const Case& c : cases) {
     EXPECT_EQ(s.resolveEndpoint(c.device, c.port, c.stack), c.endpoint) << c.what;
     EXPECT_EQ(s.linkEndpointLabel(c.device, c.port, c.stack), c.label) << c.what;
+  }
+}
+
+// A thousand members of one thousand-port device, and a link to a port of the last member.
+TEST_F(CanvasTest, AStackRepeatingAManyPortDeviceOpensLinksMovesAndCloses) {
+  test::PutRepeatedMemberStack(*diagram, 1000, 999);
+  Put(*diagram, MakeDevice("d", -600, 0, {{"p", "Gi1", "right"}}));
+  auto link = MakeLink("l", "d", "p", "", "");
+  link->StackB = StackEndpoint{"s", "m999", "right", false};
+  Put(*diagram, link);
+
+  Build();
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "opened" : "reopened");
+    if (pass > 0) canvas->LoadDiagram(diagram);
+    Scene& s = scene();
+    // Nowhere near an item per stack port (a million): the bands draw them.
+    EXPECT_LT(s.QScene->items().size(), 10'000);
+    const StackItem& stack = *s.Stacks.at("s");
+    ASSERT_TRUE(s.Links.contains("l"));
+    const LinkItem& drawn = *s.Links.at("l");
+    EXPECT_EQ(drawn.B, stack.MemberPorts.at("m999").at("right"));
+    // The last band's top is 24 + 999 x 82; its right port 2 inside the edge, halfway down.
+    EXPECT_EQ(End(drawn), QPointF(212 + 4, 81942 + 35 + 4));
+    stack.Rect->setPos(10, -20);
+    EXPECT_EQ(End(drawn), QPointF(222 + 4, 81922 + 35 + 4));
+    EXPECT_EQ(diagram->Stacks->at("s")->PosX, 10);
+    diagram->Stacks->at("s")->PosX = diagram->Stacks->at("s")->PosY = 0;
+
+    // Closing: another diagram takes its place.
+    canvas->LoadDiagram(test::FreshDiagram());
+    EXPECT_TRUE(scene().QScene->items().isEmpty());
+    EXPECT_TRUE(scene().Stacks.empty());
   }
 }
 

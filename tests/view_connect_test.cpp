@@ -263,8 +263,10 @@ class StackConnect : public Connect {
     return ToView(e->mapToScene(e->rect().center()));
   }
   QPoint MemberPortPoint() {
-    QGraphicsEllipseItem* e = scene().Stacks.at("s1")->MemberPorts.at("m1").at("mk")->Ellipse;
-    return ToView(e->mapToScene(e->rect().center()));
+    // Where the band draws the port: nothing has made it an item yet.
+    const MemberPortsItem* band = scene().Stacks.at("s1")->MemberPortItems.at("m1");
+    const QPointF place = band->Layout->find("mk")->Place;
+    return ToView(band->mapToScene(QRectF(place, QSizeF(7, 7)).center()));
   }
   void DrawFrom(QPoint start) {
     Press(start);
@@ -351,6 +353,48 @@ TEST_F(StackConnect, APressOnAMemberPortLeavesTheKeptPortsAlone) {
   Release(EmptyPoint());
   EXPECT_EQ(v.activeDevice, "");
   EXPECT_FALSE(PortShown("d1", "k1"));
+}
+
+// A thousand members of one thousand-port device: the ports are drawn, not items, until the
+// pointer reaches one.
+class RepeatedStackConnect : public ViewHarness {
+ protected:
+  void SetUp() override { ws::test::PutRepeatedMemberStack(*diagram, 1000, 999); }
+  // The middle of where a member's band draws one of its ports, scrolled into view.
+  QPoint DrawnPortPoint(const std::string& member, const std::string& port) {
+    const MemberPortsItem* band = scene().Stacks.at("s")->MemberPortItems.at(member);
+    const QPointF centre =
+        band->mapToScene(QRectF(band->Layout->find(port)->Place, QSizeF(7, 7)).center());
+    view().centerOn(centre);
+    return ToView(centre);
+  }
+};
+
+TEST_F(RepeatedStackConnect, ALinkIsDrawnBetweenPortsOfTheLastMembers) {
+  View& v = Show(ToolEdit);
+  const StackItem& stack = *scene().Stacks.at("s");
+  // Resting on a port makes it an anchor; nothing else does.
+  Hover(DrawnPortPoint("m999", "right"));
+  EXPECT_EQ(stack.MemberPorts.at("m999").size(), 1u);
+  EXPECT_TRUE(stack.MemberPorts.at("m998").empty());
+
+  Press(DrawnPortPoint("m999", "right"));
+  ASSERT_TRUE(v.connectEndpoint);
+  EXPECT_EQ(v.connectEndpoint->MemberID, "m999");
+  EXPECT_EQ(v.connectEndpoint->PortID, "right");
+  const QPoint end = DrawnPortPoint("m998", "right");
+  MoveWithButton(end);
+  Release(end);
+
+  ASSERT_TRUE(diagram->Links && diagram->Links->size() == 1);
+  const std::shared_ptr<Link> link = diagram->Links->begin()->second;
+  ASSERT_TRUE(link->StackA && link->StackB);
+  EXPECT_EQ(link->StackA->MemberID, "m999");
+  EXPECT_EQ(link->StackB->MemberID, "m998");
+  EXPECT_EQ(link->StackB->PortID, "right");
+  EXPECT_EQ(link->Label, "Te1/0/1 -> Te1/0/1");
+  ASSERT_TRUE(scene().Links.contains(link->ID));
+  EXPECT_EQ(scene().Links.at(link->ID)->B, stack.MemberPorts.at("m998").at("right"));
 }
 
 // --- the drawing outlived by its items -------------------------------------------------------

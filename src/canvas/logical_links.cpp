@@ -2,6 +2,7 @@
 // bundles, which stay hidden unless a logical link that bundles them is hovered.
 
 #include <algorithm>
+#include <functional>
 
 #include "canvas/scene.h"
 #include "canvas/text_util.h"
@@ -16,7 +17,74 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// The two channel ports of a logical link with the member ports each lists.
+struct ChannelEnds {
+  const std::string& deviceA;
+  const std::string& deviceB;
+  std::vector<std::string> sideA, sideB;
+
+  bool empty() const { return sideA.empty() || sideB.empty(); }
+
+  // Whether a link joins a member port of one end to a member port of the other.
+  bool bundles(const ws::Link& link) const {
+    if (isLogicalKind(link.Kind)) return false;
+    const ws::PortRef& a = link.PortA;
+    const ws::PortRef& b = link.PortB;
+    if (a.DeviceID.empty() || a.PortID.empty() || b.DeviceID.empty() || b.PortID.empty())
+      return false;
+    if (a.DeviceID == deviceA && b.DeviceID == deviceB)
+      return contains(sideA, a.PortID) && contains(sideB, b.PortID);
+    if (a.DeviceID == deviceB && b.DeviceID == deviceA)
+      return contains(sideB, a.PortID) && contains(sideA, b.PortID);
+    return false;
+  }
+};
+
+using PortKey = std::pair<std::string_view, std::string_view>;  // device id, port id
+
+struct PortKeyHash {
+  size_t operator()(const PortKey& key) const {
+    const std::hash<std::string_view> hash;
+    return hash(key.first) * 31 + hash(key.second);
+  }
+};
+
 }  // namespace
+
+struct Scene::ChannelIndex {
+  // Every link record under each of its two ends; views into the records, which outlive this.
+  std::unordered_map<PortKey, std::vector<const ws::Link*>, PortKeyHash> linksAtPort;
+  // The member list found for each pair of channel ports.
+  std::unordered_map<std::string, std::shared_ptr<const MemberLinks>> channels;
+
+  explicit ChannelIndex(const RecordMap<ws::Link>& links) {
+    for (const auto& [id, link] : links) {
+      if (!link) continue;
+      linksAtPort[{link->PortA.DeviceID, link->PortA.PortID}].push_back(link.get());
+      if (link->PortB.DeviceID != link->PortA.DeviceID || link->PortB.PortID != link->PortA.PortID)
+        linksAtPort[{link->PortB.DeviceID, link->PortB.PortID}].push_back(link.get());
+    }
+  }
+
+  // The same answer as a walk over every record, from the links at side A's member ports only:
+  // every member has one end there.
+  std::vector<std::string> memberLinks(const ChannelEnds& ends) const {
+    std::vector<const ws::Link*> found;
+    for (const std::string& port : ends.sideA) {
+      const auto at = linksAtPort.find({ends.deviceA, port});
+      if (at == linksAtPort.end()) continue;
+      for (const ws::Link* link : at->second)
+        if (ends.bundles(*link)) found.push_back(link);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const ws::Link* a, const ws::Link* b) { return a->ID < b->ID; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<std::string> ids;
+    ids.reserve(found.size());
+    for (const ws::Link* link : found) ids.push_back(link->ID);
+    return ids;
+  }
+};
 
 std::vector<std::string> Scene::portChannelMembers(const std::string& deviceID,
                                                    const std::string& portID) const {
@@ -36,40 +104,51 @@ std::vector<std::string> Scene::portChannelMembers(const std::string& deviceID,
 }
 
 std::vector<std::string> Scene::logicalMemberLinks(const ws::Link& logicalLink) const {
-  const std::vector<std::string> sideA =
-      portChannelMembers(logicalLink.PortA.DeviceID, logicalLink.PortA.PortID);
-  const std::vector<std::string> sideB =
-      portChannelMembers(logicalLink.PortB.DeviceID, logicalLink.PortB.PortID);
-  if (sideA.empty() || sideB.empty() || !Diagram || !Diagram->Links) return {};
-
-  const std::string& deviceA = logicalLink.PortA.DeviceID;
-  const std::string& deviceB = logicalLink.PortB.DeviceID;
+  const ChannelEnds ends{logicalLink.PortA.DeviceID, logicalLink.PortB.DeviceID,
+                         portChannelMembers(logicalLink.PortA.DeviceID, logicalLink.PortA.PortID),
+                         portChannelMembers(logicalLink.PortB.DeviceID, logicalLink.PortB.PortID)};
+  if (ends.empty() || !Diagram || !Diagram->Links) return {};
   std::vector<std::string> members;
-  for (const auto& [id, link] : *Diagram->Links) {
-    if (!link || isLogicalKind(link->Kind)) continue;
-    const ws::PortRef& a = link->PortA;
-    const ws::PortRef& b = link->PortB;
-    if (a.DeviceID.empty() || a.PortID.empty() || b.DeviceID.empty() || b.PortID.empty()) continue;
-    bool member = false;
-    if (a.DeviceID == deviceA && b.DeviceID == deviceB) {
-      member = contains(sideA, a.PortID) && contains(sideB, b.PortID);
-    } else if (a.DeviceID == deviceB && b.DeviceID == deviceA) {
-      member = contains(sideB, a.PortID) && contains(sideA, b.PortID);
-    }
-    if (member) members.push_back(link->ID);
-  }
+  for (const auto& [id, link] : *Diagram->Links)
+    if (link && ends.bundles(*link)) members.push_back(link->ID);
   return members;
 }
 
+std::shared_ptr<const Scene::MemberLinks> Scene::channelMemberLinks(const ws::Link& logicalLink) {
+  const auto entries = [this](const std::vector<std::string>& ids) {
+    auto list = std::make_shared<MemberLinks>();
+    list->reserve(ids.size());
+    for (const std::string& id : ids) list->push_back(&*memberToLogical.try_emplace(id).first);
+    return list;
+  };
+  if (!bulkAdding_ || !Diagram || !Diagram->Links) return entries(logicalMemberLinks(logicalLink));
+
+  if (!bulkChannels_) bulkChannels_ = std::make_shared<ChannelIndex>(*Diagram->Links);
+  const ws::PortRef& a = logicalLink.PortA;
+  const ws::PortRef& b = logicalLink.PortB;
+  std::string key = a.DeviceID;
+  for (const std::string* part : {&a.PortID, &b.DeviceID, &b.PortID}) {
+    key += '\0';
+    key += *part;
+  }
+  std::shared_ptr<const MemberLinks>& known = bulkChannels_->channels[key];
+  if (!known) {
+    const ChannelEnds ends{a.DeviceID, b.DeviceID, portChannelMembers(a.DeviceID, a.PortID),
+                           portChannelMembers(b.DeviceID, b.PortID)};
+    known = entries(ends.empty() ? std::vector<std::string>() : bulkChannels_->memberLinks(ends));
+  }
+  return known;
+}
+
 void Scene::registerLogicalLink(const ws::Link& logicalLink) {
-  std::vector<std::string> members = logicalMemberLinks(logicalLink);
-  if (members.empty()) return;
+  // Registered twice, it would count twice.
+  if (logicalMembers.contains(logicalLink.ID)) unregisterLogicalLinkID(logicalLink.ID);
+  std::shared_ptr<const MemberLinks> members = channelMemberLinks(logicalLink);
+  if (members->empty()) return;
   logicalMembers[logicalLink.ID] = members;
-  const auto hover = logicalHover.find(logicalLink.ID);
-  const bool hovered = hover != logicalHover.end() && hover->second;
-  for (const std::string& member : members) {
-    if (memberToLogical[member].insert(logicalLink.ID).second && hovered) countHover(member, 1);
-    updateMemberLinkVisibility(member);
+  for (MemberLink* member : *members) {
+    // Only the first channel to bundle a link hides it; the others change nothing it shows.
+    if (++member->second.owners == 1) showMemberLink(member->first, member->second);
   }
 }
 
@@ -78,34 +157,40 @@ void Scene::unregisterLogicalLink(const ws::Link& logicalLink) {
 }
 
 void Scene::unregisterLogicalLinkID(const std::string& logicalLinkID) {
+  // Member lists found during a bulk add may point at entries that go now.
+  if (bulkChannels_) bulkChannels_->channels.clear();
   const auto found = logicalMembers.find(logicalLinkID);
   const auto hover = logicalHover.find(logicalLinkID);
   const bool wasHovered = hover != logicalHover.end() && hover->second;
   if (found != logicalMembers.end()) {
-    for (const std::string& member : found->second) {
-      const auto owners = memberToLogical.find(member);
-      if (owners != memberToLogical.end() && owners->second.erase(logicalLinkID) != 0 &&
-          wasHovered) {
-        countHover(member, -1);
+    for (MemberLink* member : *found->second) {
+      ChannelMembership& membership = member->second;
+      --membership.owners;
+      if (wasHovered) --membership.hovered;
+      // Shown unless another channel still bundles it, and no hovered one does.
+      if (membership.owners > 0) {
+        showMemberLink(member->first, membership);
+      } else {
+        const std::string id = member->first;
+        memberToLogical.erase(id);
+        updateMemberLinkVisibility(id);
       }
-      if (owners != memberToLogical.end() && owners->second.empty()) memberToLogical.erase(owners);
-      updateMemberLinkVisibility(member);
     }
   }
   logicalHover.erase(logicalLinkID);
   logicalMembers.erase(logicalLinkID);
 }
 
-void Scene::updateMemberLinkVisibility(const std::string& linkID) {
+void Scene::showMemberLink(const std::string& linkID, const ChannelMembership& membership) {
   const auto item = Links.find(linkID);
   if (item == Links.end()) return;
-  const auto owners = memberToLogical.find(linkID);
-  bool visible = true;
-  if (owners != memberToLogical.end() && !owners->second.empty()) {
-    const auto hovered = hoveredOwners.find(linkID);
-    visible = hovered != hoveredOwners.end() && hovered->second > 0;
-  }
-  item->second->Path->setVisible(visible);
+  item->second->Path->setVisible(membership.owners <= 0 || membership.hovered > 0);
+}
+
+void Scene::updateMemberLinkVisibility(const std::string& linkID) {
+  const auto membership = memberToLogical.find(linkID);
+  showMemberLink(linkID,
+                 membership == memberToLogical.end() ? ChannelMembership() : membership->second);
 }
 
 void Scene::SetLogicalLinkHover(const std::string& logicalLinkID, bool hovered) {
@@ -115,16 +200,12 @@ void Scene::SetLogicalLinkHover(const std::string& logicalLinkID, bool hovered) 
   const bool was = recorded != logicalHover.end() && recorded->second;
   if (was == hovered) return;
   logicalHover[logicalLinkID] = hovered;
-  for (const std::string& member : members->second) {
-    countHover(member, hovered ? 1 : -1);
-    updateMemberLinkVisibility(member);
+  for (MemberLink* member : *members->second) {
+    ChannelMembership& membership = member->second;
+    membership.hovered += hovered ? 1 : -1;
+    // Only the first hovered channel shows a member and only the last one hides it again.
+    if (membership.hovered == (hovered ? 1 : 0)) showMemberLink(member->first, membership);
   }
-}
-
-void Scene::countHover(const std::string& memberLinkID, int change) {
-  int& count = hoveredOwners[memberLinkID];
-  count += change;
-  if (count <= 0) hoveredOwners.erase(memberLinkID);
 }
 
 }  // namespace ws::canvas

@@ -76,7 +76,6 @@ void Scene::clearIndexes() {
   logicalMembers.clear();
   memberToLogical.clear();
   logicalHover.clear();
-  hoveredOwners.clear();
   layoutGrid.clear();
   linksByOwner_.clear();
 }
@@ -369,9 +368,7 @@ std::shared_ptr<LinkEndpoint> Scene::resolveEndpoint(
     const std::shared_ptr<StackItem> item = findOr(Stacks, stack->StackID);
     if (!item) return nullptr;
     if (stack->Abstract) return item->AbstractPort;
-    const auto member = item->MemberPorts.find(stack->MemberID);
-    if (member == item->MemberPorts.end()) return nullptr;
-    return findOr(member->second, stack->PortID);
+    return item->memberPort(stack->MemberID, stack->PortID);
   }
   if (deviceID.empty() || portID.empty()) return nullptr;
   const std::shared_ptr<DeviceItem> device = findOr(Devices, deviceID);

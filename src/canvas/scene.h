@@ -59,12 +59,19 @@ class Scene {
   std::map<std::string, InlineTextItem*> Texts;
   std::map<std::string, std::shared_ptr<StackItem>> Stacks;
   std::map<std::string, GroupItem*> Groups;
-  std::map<std::string, std::vector<std::string>> logicalMembers;
-  std::map<std::string, std::set<std::string>> memberToLogical;
+  // Port channels. Every member link of a registered logical link has an entry telling how many
+  // registered logical links bundle it and how many of those are hovered, so that its visibility
+  // is known at once however many channels share it. Logical links over the same channel ports
+  // share one member list: a channel of thousands of logical links keeps no copy per link.
+  struct ChannelMembership {
+    int owners = 0;
+    int hovered = 0;
+  };
+  using MemberLink = std::pair<const std::string, ChannelMembership>;  // an entry of the map below
+  using MemberLinks = std::vector<MemberLink*>;
+  std::map<std::string, std::shared_ptr<const MemberLinks>> logicalMembers;
+  std::unordered_map<std::string, ChannelMembership> memberToLogical;
   std::map<std::string, bool> logicalHover;
-  // For each member link, how many of the logical links that bundle it are hovered: a member's
-  // visibility is then known at once, however many channels share it.
-  std::unordered_map<std::string, int> hoveredOwners;
   std::optional<QPalette> palette;
   LayoutGrid layoutGrid;
   std::function<void()> OnChanged;
@@ -138,7 +145,8 @@ class Scene {
   void addDiagramElements();
   void clearIndexes();
   void unregisterLogicalLinkID(const std::string& logicalLinkID);
-  void countHover(const std::string& memberLinkID, int change);
+  std::shared_ptr<const MemberLinks> channelMemberLinks(const ws::Link& logicalLink);
+  void showMemberLink(const std::string& linkID, const ChannelMembership& membership);
   void onStackMoved(StackItem& item, ws::Stack& record);
 
   // While set, AddLink leaves all routing to the one refresh that ends the bulk add: each added
@@ -148,7 +156,10 @@ class Scene {
     explicit BulkAdd(Scene& scene) : scene_(scene), was_(scene.bulkAdding_) {
       scene.bulkAdding_ = true;
     }
-    ~BulkAdd() { scene_.bulkAdding_ = was_; }
+    ~BulkAdd() {
+      scene_.bulkAdding_ = was_;
+      if (!was_) scene_.bulkChannels_.reset();
+    }
     BulkAdd(const BulkAdd&) = delete;
     BulkAdd& operator=(const BulkAdd&) = delete;
 
@@ -157,6 +168,10 @@ class Scene {
     bool was_;
   };
   bool bulkAdding_ = false;
+  // The records stand still while a bulk add runs: the links at each port are indexed once, and
+  // each channel's members are found once for all the logical links over it.
+  struct ChannelIndex;
+  std::shared_ptr<ChannelIndex> bulkChannels_;
 
   // The drawn links of each device or stack, by the names RefreshLinksOf takes.
   std::unordered_map<std::string, std::set<std::string>> linksByOwner_;

@@ -1,7 +1,9 @@
 #include "canvas/stack_item.h"
 
 #include <QBrush>
+#include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionGraphicsItem>
 #include <algorithm>
 
 #include "canvas/item_tags.h"
@@ -29,6 +31,10 @@ constexpr double kTitleSpace = 24;
 constexpr double kBottomSpace = 4;
 constexpr double kBandInset = 6;
 constexpr double kStackPortSize = 7;
+// How far a port's outline reaches beyond its ellipse: half the width of its pen.
+constexpr double kStackPortOutline = 0.5;
+// Below this many device pixels across, a port is drawn as a dot rather than a circle.
+constexpr double kSmallestRoundPort = 3;
 constexpr double kAnchorSize = 9;
 constexpr std::string_view kStackLinkFallback = "#777777";
 
@@ -123,6 +129,9 @@ std::shared_ptr<StackItem> NewStackItem(const ws::Stack& stack,
 }
 
 void StackItem::buildMembers(const ws::Stack& stack, const RecordMap<ws::Device>* devices) {
+  // Every band has the same size, so members that name one device show the same ports.
+  const QRectF bandAtZero(kBandInset, 0, Width - 2 * kBandInset, MemberHeight);
+  std::map<const ws::Device*, std::shared_ptr<const MemberPortLayout>> layouts;
   double top = kTitleSpace;
   for (const ws::StackMember* member : membersInOrder(stack)) {
     const ws::Device* device = findDevice(devices, member->DeviceID);
@@ -135,15 +144,17 @@ void StackItem::buildMembers(const ws::Stack& stack, const RecordMap<ws::Device>
     MemberLabels.push_back(label);
     MemberRectsByID[member->ID] = band;
 
-    StackPortMap ports;
+    MemberPorts[member->ID].clear();
+    MemberPortItems.erase(member->ID);
     if (device && device->Ports) {
-      for (const auto& [key, port] : *device->Ports) {
-        if (port)
-          ports[key] = newPortItem(ID, member->ID, key, port->Name, port->Side, port->Order);
+      std::shared_ptr<const MemberPortLayout>& layout = layouts[device];
+      if (!layout) layout = layoutPortsOnMember(*device, bandAtZero, MemberHeight);
+      if (!layout->Ports.empty()) {
+        auto* ports = new MemberPortsItem(member->ID, layout, Rect);
+        ports->setPos(0, top);
+        MemberPortItems[member->ID] = ports;
       }
-      layoutPortsOnMember(ports, band->rect(), MemberHeight);
     }
-    MemberPorts[member->ID] = std::move(ports);
     top += MemberHeight + MemberSpacing;
   }
 }
@@ -199,13 +210,102 @@ std::shared_ptr<StackPortItem> StackItem::newPortItem(const std::string& stackID
   return port;
 }
 
-void layoutPortsOnMember(const StackPortMap& ports, QRectF band, double memberHeight) {
+std::shared_ptr<StackPortItem> StackItem::memberPort(const std::string& memberID,
+                                                     const std::string& portID) {
+  const auto made = MemberPorts.find(memberID);
+  if (made == MemberPorts.end()) return nullptr;
+  if (const auto found = made->second.find(portID); found != made->second.end())
+    return found->second;
+  const auto drawn = MemberPortItems.find(memberID);
+  if (drawn == MemberPortItems.end()) return nullptr;
+  MemberPortsItem* band = drawn->second;
+  const MemberPortLayout::Port* port = band->Layout->find(portID);
+  if (!port) return nullptr;
+
+  std::shared_ptr<StackPortItem> anchor =
+      newPortItem(ID, memberID, port->Key, port->Name, port->Side, port->Order);
+  anchor->Ellipse->setPos(band->pos() + port->Place);
+  // Right above its band's drawing: where the port would lie had it had an item from the start.
+  anchor->Ellipse->stackBefore(band);
+  band->stackBefore(anchor->Ellipse);
+  made->second[port->Key] = anchor;
+  return anchor;
+}
+
+std::shared_ptr<StackPortItem> StackItem::memberPortAt(const MemberPortsItem& band,
+                                                       const QRectF& sceneArea) {
+  const MemberPortLayout::Port* port = band.Layout->at(band.mapRectFromScene(sceneArea));
+  return port ? memberPort(band.MemberID, port->Key) : nullptr;
+}
+
+const MemberPortLayout::Port* MemberPortLayout::find(std::string_view key) const {
+  const auto found =
+      std::lower_bound(Ports.begin(), Ports.end(), key,
+                       [](const Port& port, std::string_view k) { return port.Key < k; });
+  return found != Ports.end() && found->Key == key ? &*found : nullptr;
+}
+
+const MemberPortLayout::Port* MemberPortLayout::at(const QRectF& area) const {
+  constexpr double radius = kStackPortSize / 2 + kStackPortOutline;
+  // Later ports are drawn above earlier ones.
+  for (auto port = Ports.rbegin(); port != Ports.rend(); ++port) {
+    const QPointF centre = port->Place + QPointF(kStackPortSize / 2, kStackPortSize / 2);
+    const double dx = centre.x() - std::clamp(centre.x(), area.left(), area.right());
+    const double dy = centre.y() - std::clamp(centre.y(), area.top(), area.bottom());
+    if (dx * dx + dy * dy <= radius * radius) return &*port;
+  }
+  return nullptr;
+}
+
+MemberPortsItem::MemberPortsItem(std::string memberID,
+                                 std::shared_ptr<const MemberPortLayout> layout,
+                                 QGraphicsItem* parent)
+    : QGraphicsItem(parent), MemberID(std::move(memberID)), Layout(std::move(layout)) {
+  setAcceptedMouseButtons(Qt::NoButton);
+}
+
+QRectF MemberPortsItem::boundingRect() const { return Layout->Bounds; }
+
+void MemberPortsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/,
+                            QWidget* /*widget*/) {
+  const QSizeF size(kStackPortSize, kStackPortSize);
+  const double scale =
+      QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform());
+  if (scale * kStackPortSize < kSmallestRoundPort) {
+    // Too small to show a circle: a dot of the port's colour looks the same and spares the
+    // outline, which costs the most when a zoomed-out view shows thousands of ports.
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(kStackPortBrush);
+    for (const MemberPortLayout::Port& port : Layout->Ports)
+      painter->drawRect(QRectF(port.Place, size));
+    return;
+  }
+  painter->setPen(QPen(kStackPortPen));
+  painter->setBrush(kStackPortBrush);
+  for (const MemberPortLayout::Port& port : Layout->Ports)
+    painter->drawEllipse(QRectF(port.Place, size));
+}
+
+std::shared_ptr<const MemberPortLayout> layoutPortsOnMember(const ws::Device& device, QRectF band,
+                                                            double memberHeight) {
+  auto layout = std::make_shared<MemberPortLayout>();
   std::vector<PortPlacing> placing;
-  for (const auto& [key, port] : ports) placing.push_back({port->Side, port->Order});
+  if (device.Ports) {
+    for (const auto& [key, port] : *device.Ports) {
+      if (!port) continue;
+      layout->Ports.push_back({key, port->Name, port->Side, port->Order, {}});
+      placing.push_back({port->Side, port->Order});
+    }
+  }
   band.setHeight(memberHeight);
   const std::vector<QPointF> places = layoutPorts(placing, band, PortInset{5, 2});
-  size_t i = 0;
-  for (const auto& [key, port] : ports) port->Ellipse->setPos(places[i++]);
+  for (size_t i = 0; i < places.size(); ++i) {
+    layout->Ports[i].Place = places[i];
+    layout->Bounds |=
+        QRectF(places[i], QSizeF(kStackPortSize, kStackPortSize))
+            .adjusted(-kStackPortOutline, -kStackPortOutline, kStackPortOutline, kStackPortOutline);
+  }
+  return layout;
 }
 
 QPen stackLinkPen(std::string_view kind, const Maybe<StringMap>& linkColors) {

@@ -104,12 +104,28 @@ void View::ApplyViewState(const ws::ViewState& state) {
 
 QGraphicsItem* View::itemAtPosWithFilter(QPoint point, bool skipLinks) const {
   for (QGraphicsItem* item : items(point)) {
+    // A stack draws its members' ports without an item each: the port under the point becomes
+    // an anchor item now, and anything else there is for the items below.
+    if (const auto* band = qgraphicsitem_cast<const MemberPortsItem*>(item)) {
+      if (QGraphicsItem* port = stackPortAt(*band, point)) return port;
+      continue;
+    }
     const std::string type = itemType(item);
     if (type.empty()) continue;
     if (skipLinks && type == kTypeLink) continue;
     return item;
   }
   return nullptr;
+}
+
+QGraphicsItem* View::stackPortAt(const MemberPortsItem& band, QPoint point) const {
+  if (!Scene || !band.parentItem()) return nullptr;
+  const auto stack = Scene->Stacks.find(itemID(band.parentItem()));
+  if (stack == Scene->Stacks.end()) return nullptr;
+  // The pixel under the point, as the toolkit's own item search takes it.
+  const QRectF area = viewportTransform().inverted().mapRect(QRectF(point, QSizeF(1, 1)));
+  const std::shared_ptr<StackPortItem> port = stack->second->memberPortAt(band, area);
+  return port ? port->Ellipse : nullptr;
 }
 
 QGraphicsItem* View::itemAtEvent(const QMouseEvent* event) const {

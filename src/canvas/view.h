@@ -31,6 +31,7 @@ class QUndoCommand;
 namespace ws::canvas {
 
 class LinkEndpoint;
+class MemberPortsItem;
 class Scene;
 struct UndoStack;
 
@@ -142,6 +143,8 @@ class View : public QGraphicsView {
   // The topmost tagged item at a viewport point; untagged items never count.
   QGraphicsItem* itemAtPosWithFilter(QPoint point, bool skipLinks) const;
   QGraphicsItem* itemAtEvent(const QMouseEvent* event) const;
+  // The anchor item of the port of a stack's band under a viewport point, made on the way.
+  QGraphicsItem* stackPortAt(const MemberPortsItem& band, QPoint point) const;
 
   // Navigation.
   void zoomToPoint(QPoint point, double factor);

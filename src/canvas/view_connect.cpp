@@ -76,9 +76,7 @@ std::optional<connectEndpoint> View::endpointAt(QGraphicsItem* item) const {
     const std::string portID = itemPortID(item);
     const std::shared_ptr<StackItem> stack = lookup(Scene->Stacks, stackID);
     if (!stack) return std::nullopt;
-    const auto member = stack->MemberPorts.find(memberID);
-    if (member == stack->MemberPorts.end()) return std::nullopt;
-    std::shared_ptr<StackPortItem> port = lookup(member->second, portID);
+    std::shared_ptr<StackPortItem> port = stack->memberPort(memberID, portID);
     if (!port) return std::nullopt;
     return canvas::connectEndpoint{std::move(port), {}, portID, stackID, memberID, false};
   }
