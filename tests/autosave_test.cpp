@@ -16,6 +16,7 @@
 #include <set>
 
 #include "doc/document.h"
+#include "json/diagram_codec.h"
 #include "model/fs.h"
 #include "model/id.h"
 #include "model/path.h"
@@ -181,26 +182,43 @@ TEST(RecoverySidecar, IsWrittenExactlyAndReadBack) {
   }
 }
 
-TEST(DeepCopyDiagram, SharesNoRecordWithTheOriginal) {
+TEST(FlatDiagram, CopiesEveryRecordAndSharesNoneWithTheOriginal) {
   auto d = diagramWith({"a", "b"});
+  auto& device = d->Devices->begin()->second;
+  device->Tags = {"core"};
   auto port = std::make_shared<Port>();
   port->ID = "p1";
-  auto& device = d->Devices->begin()->second;
+  port->ChannelMembers = {"p2"};
   Ensure(device->Ports)["p1"] = port;
   auto link = std::make_shared<Link>();
   link->ID = "l1";
+  link->StackA = StackEndpoint{"s1", "m1", "sp1", true};
+  link->BendPoints = {{1, 2}};
   (*d->Links)["l1"] = link;
-  auto copy = DeepCopyDiagram(*d);
-  device->Hostname = "changed";
-  port->Name = "changed";
-  link->Label = "changed";
+  auto text = std::make_shared<Text>();
+  text->ID = "t1";
+  text->Text = "note";
+  (*d->Texts)["t1"] = text;
+  auto stack = std::make_shared<Stack>();
+  stack->ID = "s1";
+  stack->Members = std::vector<StackMember>{{"m1", device->ID, 1, "active", 0}};
+  stack->Metadata = {{"k", "v"}};
+  (*d->Stacks)["s1"] = stack;
+  d->Groups.reset();  // a collection never created stays so
+
+  const std::string before = *json::EncodeDiagram(*d, true);
+  auto copy = UnflattenDiagram(FlattenDiagram(*d));
+  EXPECT_EQ(*json::EncodeDiagram(*copy, true), before);
+  ASSERT_TRUE(device->Ports && device->Ports->count("p1"));  // the original keeps its ports
+  EXPECT_EQ(*json::EncodeDiagram(*d, true), before);
+
   const auto& copied = copy->Devices->at(device->ID);
   EXPECT_NE(copied.get(), device.get());
-  EXPECT_NE(copied->Hostname, "changed");
   EXPECT_NE(copied->Ports->at("p1").get(), port.get());
-  EXPECT_EQ(copied->Ports->at("p1")->ID, "p1");
-  EXPECT_TRUE(copied->Ports->at("p1")->Name.empty());
-  EXPECT_TRUE(copy->Links->at("l1")->Label.empty());
+  EXPECT_NE(copy->Links->at("l1").get(), link.get());
+  EXPECT_NE(copy->Stacks->at("s1").get(), stack.get());
+  device->Hostname = port->Name = link->Label = text->Text = "changed";
+  EXPECT_EQ(*json::EncodeDiagram(*copy, true), before);
 }
 
 TEST_F(AutosaveTest, FirstChangeIsCopiedSoonWithItsSidecar) {

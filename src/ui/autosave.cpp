@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "json/reader.h"
 #include "json/writer.h"
@@ -54,11 +55,38 @@ std::string tokenOf(const std::string& name, bool& temporary) {
 void removeFile(const std::string& path) { (void)unlink(path.c_str()); }
 
 template <class T>
-void copyRecords(Maybe<RecordMap<T>>& records) {
-  if (!records) return;
-  for (auto& [id, record] : *records) {
-    if (record) record = std::make_shared<T>(*record);
+FlatRecords<T> flatten(const Maybe<RecordMap<T>>& records) {
+  if (!records) return std::nullopt;
+  FlatRecords<T> flat(std::in_place);
+  flat->reserve(records->size());
+  for (const auto& [key, record] : *records) {
+    if (record) flat->emplace_back(key, *record);
   }
+  return flat;
+}
+
+// The device without its ports. They are set aside while the rest is copied, so that the port
+// map is not copied too; this runs on the GUI thread, where nothing can see the gap.
+Device copyWithoutPorts(Device& device) {
+  struct PutBack {
+    Device& device;
+    Maybe<RecordMap<Port>> ports;
+    ~PutBack() { device.Ports = std::move(ports); }
+  } aside{device, std::exchange(device.Ports, std::nullopt)};
+  return device;
+}
+
+template <class R, class T, class Make>
+Maybe<RecordMap<R>> unflatten(FlatRecords<T>& flat, Make make) {
+  if (!flat) return std::nullopt;
+  Maybe<RecordMap<R>> records(std::in_place);
+  // The keys come in map order: each goes in at the end without a search.
+  for (auto& [key, record] : *flat) records->emplace_hint(records->end(), key, make(record));
+  return records;
+}
+template <class T>
+Maybe<RecordMap<T>> unflatten(FlatRecords<T>& flat) {
+  return unflatten<T>(flat, [](T& record) { return std::make_shared<T>(std::move(record)); });
 }
 
 std::string errorText(const Status& s) { return s ? "" : s.error().text(); }
@@ -111,19 +139,42 @@ Result<RecoveryInfo> DecodeRecoveryInfo(std::string_view text) {
   return info;
 }
 
-std::shared_ptr<Diagram> DeepCopyDiagram(const Diagram& diagram) {
-  auto copy = std::make_shared<Diagram>(diagram);
-  copyRecords(copy->Devices);
-  if (copy->Devices) {
-    for (auto& [id, device] : *copy->Devices) {
-      if (device) copyRecords(device->Ports);
+FlatDiagram FlattenDiagram(const Diagram& diagram) {
+  FlatDiagram flat;
+  Diagram& shell = flat.Shell;
+  shell.ID = diagram.ID;
+  shell.Title = diagram.Title;
+  shell.CreatedAt = diagram.CreatedAt;
+  shell.UpdatedAt = diagram.UpdatedAt;
+  shell.Settings = diagram.Settings;
+  shell.View = diagram.View;
+  if (diagram.Devices) {
+    flat.Devices.emplace();
+    flat.Devices->reserve(diagram.Devices->size());
+    for (const auto& [key, device] : *diagram.Devices) {
+      if (!device) continue;
+      flat.Devices->emplace_back(key, FlatDevice{copyWithoutPorts(*device), flatten(device->Ports)});
     }
   }
-  copyRecords(copy->Links);
-  copyRecords(copy->Texts);
-  copyRecords(copy->Groups);
-  copyRecords(copy->Stacks);
-  return copy;
+  flat.Links = flatten(diagram.Links);
+  flat.Texts = flatten(diagram.Texts);
+  flat.Groups = flatten(diagram.Groups);
+  flat.Stacks = flatten(diagram.Stacks);
+  return flat;
+}
+
+std::shared_ptr<Diagram> UnflattenDiagram(FlatDiagram flat) {
+  auto d = std::make_shared<Diagram>(std::move(flat.Shell));
+  d->Devices = unflatten<Device>(flat.Devices, [](FlatDevice& device) {
+    auto record = std::make_shared<Device>(std::move(device.Record));
+    record->Ports = unflatten(device.Ports);
+    return record;
+  });
+  d->Links = unflatten(flat.Links);
+  d->Texts = unflatten(flat.Texts);
+  d->Groups = unflatten(flat.Groups);
+  d->Stacks = unflatten(flat.Stacks);
+  return d;
 }
 
 RecoverySnapshot TakeRecoverySnapshot(const Diagram& diagram, const ws::Document* current,
@@ -140,13 +191,14 @@ RecoverySnapshot TakeRecoverySnapshot(const Diagram& diagram, const ws::Document
   }
   doc.Manifest.FormatVersion = kFormatVersion;
   doc.Manifest.AppVersion = appVersion;
-  doc.Diagram = DeepCopyDiagram(diagram);
+  snapshot.Diagram = FlattenDiagram(diagram);
   snapshot.Info = std::move(info);
   return snapshot;
 }
 
 Status WriteRecovery(RecoverySnapshot& snapshot, const std::string& documentPath,
                      const std::string& sidecarPath) {
+  snapshot.Document.Diagram = UnflattenDiagram(std::move(snapshot.Diagram));
   // The copy first: a sidecar always speaks of a complete copy.
   if (auto s = Save(documentPath, &snapshot.Document); !s) return s;
   const std::string sidecar = EncodeRecoveryInfo(snapshot.Info);

@@ -50,18 +50,35 @@ struct RecoveryInfo {
 std::string EncodeRecoveryInfo(const RecoveryInfo& info);
 Result<RecoveryInfo> DecodeRecoveryInfo(std::string_view text);
 
-// A diagram copied record by record: the copy shares nothing with the original, so another
-// thread may read it while the original is edited.
-std::shared_ptr<Diagram> DeepCopyDiagram(const Diagram& diagram);
+// A diagram's records copied by value into flat lists: quick to take on the GUI thread (one
+// allocation per device and collection, none per port), made back into a diagram on the worker.
+// It shares nothing with the original, so the worker may read it while the original is edited.
+template <class T>
+using FlatRecords = std::optional<std::vector<std::pair<std::string, T>>>;  // key, record
+struct FlatDevice {
+  Device Record;  // without its ports, which follow
+  FlatRecords<Port> Ports;
+};
+struct FlatDiagram {
+  Diagram Shell;  // the diagram's own fields; its collections are absent here
+  FlatRecords<FlatDevice> Devices;
+  FlatRecords<Link> Links;
+  FlatRecords<Text> Texts;
+  FlatRecords<Group> Groups;
+  FlatRecords<Stack> Stacks;
+};
+FlatDiagram FlattenDiagram(const Diagram& diagram);
+std::shared_ptr<Diagram> UnflattenDiagram(FlatDiagram flat);
 
 // Everything one recovery write needs, owned by the write alone.
 struct RecoverySnapshot {
-  ws::Document Document;  // its diagram is a deep copy
+  FlatDiagram Diagram;
+  ws::Document Document;  // the manifest, assets and template files; its diagram comes later
   RecoveryInfo Info;
 };
 // Taken on the GUI thread: the diagram, and the manifest, assets and template files of the
 // document it was opened from (a fresh manifest for a document never saved).
-RecoverySnapshot TakeRecoverySnapshot(const Diagram& diagram, const ws::Document* current,
+RecoverySnapshot TakeRecoverySnapshot(const ws::Diagram& diagram, const ws::Document* current,
                                       const std::string& appVersion, RecoveryInfo info);
 // Writes the copy and then its sidecar, each atomically; any thread.
 Status WriteRecovery(RecoverySnapshot& snapshot, const std::string& documentPath,
