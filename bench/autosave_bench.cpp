@@ -26,7 +26,8 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 std::string benchFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp ? tmp : "/tmp") + "/ws-autosave-bench-" + std::to_string(getpid());
+  std::string folder =
+      std::string(tmp ? tmp : "/tmp") + "/ws-autosave-bench-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
   return folder;
 }

@@ -119,8 +119,8 @@ class AutosaveTest : public testing::Test {
   void leaveCopy(const std::string& token, const std::shared_ptr<Diagram>& diagram,
                  const std::string& originalPath, const std::string& writtenAt) {
     std::filesystem::create_directories(recovery());
-    RecoveryInfo info{originalPath, "Wirescape - left behind *",
-                      *Time::ParseRFC3339(writtenAt), 4242};
+    RecoveryInfo info{originalPath, "Wirescape - left behind *", *Time::ParseRFC3339(writtenAt),
+                      4242};
     RecoverySnapshot snapshot = TakeRecoverySnapshot(*diagram, nullptr, "0.1.0", info);
     ASSERT_TRUE(WriteRecovery(snapshot, recovery() + "/" + token + ".topox",
                               recovery() + "/" + token + ".json"));
@@ -138,8 +138,8 @@ class AutosaveTest : public testing::Test {
 
 TEST(AutosaveInterval, ComesFromUiIniWithAFloorAndAnOff) {
   TempDir dir;
-  const std::pair<const char*, int> cases[] = {
-      {nullptr, 60}, {"0", 0}, {"1", 5}, {"4", 5}, {"5", 5}, {"90", 90}, {"-3", 60}, {"soon", 60}};
+  const std::pair<const char*, int> cases[] = {{nullptr, 60}, {"0", 0},   {"1", 5},   {"4", 5},
+                                               {"5", 5},      {"90", 90}, {"-3", 60}, {"soon", 60}};
   for (const auto& [value, want] : cases) {
     QSettings s(QString::fromStdString(dir.file("ui.ini")), QSettings::IniFormat);
     s.clear();
@@ -171,8 +171,11 @@ TEST(RecoverySidecar, IsWrittenExactlyAndReadBack) {
   }
 
   const char* damaged[] = {
-      "", "{\"title\": ", "[1, 2]", "{\"title\": 5, \"written_at\": \"2024-05-06T07:08:09Z\"}",
-      "{\"title\": \"t\", \"pid\": 3}",  // no time
+      "",
+      "{\"title\": ",
+      "[1, 2]",
+      "{\"title\": 5, \"written_at\": \"2024-05-06T07:08:09Z\"}",
+      "{\"title\": \"t\", \"pid\": 3}",                                // no time
       "{\"title\": \"t\", \"written_at\": \"2024-05-06T07:08:09Z\"}",  // no process
   };
   for (const char* text : damaged) {
@@ -267,28 +270,38 @@ TEST_F(AutosaveTest, SavingDiscardingAndACleanExitRemoveThisRunsCopy) {
     bool copyStays;
   };
   const Case cases[] = {
-      {"save", [this](MainWindow& w) {
+      {"save",
+       [this](MainWindow& w) {
          saveAnswer = home.file("saved.topox");
          ASSERT_TRUE(w.saveDocument(false));
-       }, false},
-      {"close, Don't Save", [this](MainWindow& w) {
+       },
+       false},
+      {"close, Don't Save",
+       [this](MainWindow& w) {
          answer = QMessageBox::No;
          w.Window->close();
          EXPECT_FALSE(w.Window->isVisible());
-       }, false},
-      {"New, Don't Save", [this](MainWindow& w) {
+       },
+       false},
+      {"New, Don't Save",
+       [this](MainWindow& w) {
          answer = QMessageBox::No;
          ASSERT_TRUE(w.newDiagram());
-       }, false},
-      {"close, Cancel", [this](MainWindow& w) {
+       },
+       false},
+      {"close, Cancel",
+       [this](MainWindow& w) {
          answer = QMessageBox::Cancel;
          w.Window->close();
          EXPECT_TRUE(w.Window->isVisible());
-       }, true},
-      {"Save, file dialog cancelled", [this](MainWindow& w) {
+       },
+       true},
+      {"Save, file dialog cancelled",
+       [this](MainWindow& w) {
          saveAnswer.clear();
          ASSERT_TRUE(w.saveDocument(false));
-       }, true},
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,7 +496,8 @@ TEST(RecoveryDialogWidgets, ShowEachCopyAndRecoverOnlyReadableOnes) {
   EXPECT_EQ(dialog.Dialog->windowTitle(), "Recover Unsaved Work");
   ASSERT_EQ(dialog.List->topLevelItemCount(), 2);
   const QTreeWidgetItem* row = dialog.List->topLevelItem(1);
-  EXPECT_EQ(row->text(0), "Wirescape - office.topox *");
+  EXPECT_EQ(row->text(0), "office.topox");
+  EXPECT_EQ(dialog.List->topLevelItem(0)->text(0), "Unknown");
   EXPECT_EQ(row->text(1), "/home/u/<b>office</b>.topox");
   EXPECT_EQ(row->text(2), QDateTime::fromSecsSinceEpoch(readable.Info.WrittenAt.unixSeconds)
                               .toString("yyyy-MM-dd HH:mm"));

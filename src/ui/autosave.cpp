@@ -153,7 +153,8 @@ FlatDiagram FlattenDiagram(const Diagram& diagram) {
     flat.Devices->reserve(diagram.Devices->size());
     for (const auto& [key, device] : *diagram.Devices) {
       if (!device) continue;
-      flat.Devices->emplace_back(key, FlatDevice{copyWithoutPorts(*device), flatten(device->Ports)});
+      flat.Devices->emplace_back(key,
+                                 FlatDevice{copyWithoutPorts(*device), flatten(device->Ports)});
     }
   }
   flat.Links = flatten(diagram.Links);
@@ -329,7 +330,8 @@ std::vector<RecoveryEntry> Autosave::Scan() {
     if (!token.empty() && token != token_) runs[token].push_back(name);
   }
   for (const auto& [token, files] : runs) {
-    auto lock = std::make_unique<QLockFile>(QString::fromStdString(folder_ + "/" + token + ".lock"));
+    auto lock =
+        std::make_unique<QLockFile>(QString::fromStdString(folder_ + "/" + token + ".lock"));
     if (!lock->tryLock(0)) continue;  // that run is still going: its copy is its own
     bool hasCopy = false;
     for (const std::string& name : files) {
@@ -403,8 +405,8 @@ void Autosave::Adopt(const RecoveryEntry& entry) {
   }
   removeFile(entry.SidecarPath);
   written_ = true;
-  lastWrittenAt = window_.Canvas && window_.Canvas->Diagram ? window_.Canvas->Diagram->UpdatedAt
-                                                            : Time{};
+  lastWrittenAt =
+      window_.Canvas && window_.Canvas->Diagram ? window_.Canvas->Diagram->UpdatedAt : Time{};
 }
 
 void DiscardEntry(const RecoveryEntry& entry) {
@@ -413,7 +415,8 @@ void DiscardEntry(const RecoveryEntry& entry) {
 }
 
 Status RecoverEntry(MainWindow& window, const RecoveryEntry& entry) {
-  if (!entry.Document) return Fail(entry.Error.empty() ? "recovery: nothing to recover" : entry.Error);
+  if (!entry.Document)
+    return Fail(entry.Error.empty() ? "recovery: nothing to recover" : entry.Error);
   window.loadDiagramData(entry.Document->Diagram);
   window.CurrentPath = entry.Info.OriginalPath;
   window.CurrentDocument = entry.Document;

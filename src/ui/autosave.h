@@ -153,11 +153,11 @@ class Autosave : public QObject {
   std::unique_ptr<QLockFile> lock_;
   std::thread worker_;
   bool writing_ = false;
-  Status outcome_;  // set by the worker, read after joining it
-  bool failing_ = false;    // the last write failed; logged once until one succeeds
-  bool written_ = false;    // this run's copy exists
-  Time lastWrittenAt;       // the diagram's UpdatedAt at the last write
-  Time pendingAt_;          // the same for the write in flight
+  Status outcome_;        // set by the worker, read after joining it
+  bool failing_ = false;  // the last write failed; logged once until one succeeds
+  bool written_ = false;  // this run's copy exists
+  Time lastWrittenAt;     // the diagram's UpdatedAt at the last write
+  Time pendingAt_;        // the same for the write in flight
   std::vector<std::unique_ptr<QLockFile>> scannedLocks_;
 };
 

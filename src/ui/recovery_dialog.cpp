@@ -14,6 +14,14 @@ QString shownTime(const Time& t) {
   return QDateTime::fromSecsSinceEpoch(t.unixSeconds).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+// The document's name as the title showed it: "Wirescape - office.topox *" reads "office.topox".
+QString shownTitle(const std::string& windowTitle) {
+  QString title = QString::fromStdString(windowTitle);
+  if (title.startsWith(QStringLiteral("Wirescape - "))) title.remove(0, 12);
+  if (title.endsWith(QStringLiteral(" *"))) title.chop(2);
+  return title.isEmpty() ? QStringLiteral("Unknown") : title;
+}
+
 }  // namespace
 
 RecoveryDialog::RecoveryDialog(QWidget* parent, const std::vector<RecoveryEntry>& entries)
@@ -34,12 +42,12 @@ RecoveryDialog::RecoveryDialog(QWidget* parent, const std::vector<RecoveryEntry>
   List->setRootIsDecorated(false);
   List->setSelectionMode(QAbstractItemView::SingleSelection);
   List->setUniformRowHeights(true);
+  List->setTextElideMode(Qt::ElideMiddle);  // a long path keeps its file name in view
   for (const RecoveryEntry& entry : entries) {
     const bool ok = entry.Error.empty();
     recoverable_.push_back(ok);
     auto* row = new QTreeWidgetItem(List);
-    row->setText(0, entry.Info.Title.empty() ? QStringLiteral("Unknown")
-                                             : QString::fromStdString(entry.Info.Title));
+    row->setText(0, shownTitle(entry.Info.Title));
     row->setText(1, entry.Info.OriginalPath.empty()
                         ? QStringLiteral("Never saved")
                         : QString::fromStdString(entry.Info.OriginalPath));
@@ -74,7 +82,7 @@ RecoveryDialog::RecoveryDialog(QWidget* parent, const std::vector<RecoveryEntry>
   if (first == List->topLevelItemCount()) first = 0;
   if (List->topLevelItemCount() > 0) List->setCurrentItem(List->topLevelItem(first));
   followSelection();
-  Dialog->resize(760, 320);
+  Dialog->resize(900, 320);
 }
 
 void RecoveryDialog::followSelection() {
