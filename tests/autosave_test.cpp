@@ -263,6 +263,22 @@ TEST_F(AutosaveTest, FirstChangeIsCopiedSoonWithItsSidecar) {
   EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(AutosaveTest, AChangeMadeDuringAWriteIsCopiedNext) {
+  auto w = start();
+  ASSERT_TRUE(w);
+  change(*w, "a");
+  w->AutoSaver->WriteNow();
+  change(*w, "b");  // the copy of "a" alone is on its way
+  w->AutoSaver->WaitForWrite();
+  EXPECT_EQ(hostnames(*(*Load(w->AutoSaver->DocumentPath()))->Diagram), std::set<std::string>{"a"});
+  EXPECT_TRUE(w->AutoSaver->Scheduled());
+  writeCopy(*w);
+  EXPECT_EQ(hostnames(*(*Load(w->AutoSaver->DocumentPath()))->Diagram),
+            (std::set<std::string>{"a", "b"}));
+  // Nothing changed since: no write is due.
+  EXPECT_FALSE(w->AutoSaver->Scheduled());
+}
+
 TEST_F(AutosaveTest, SavingDiscardingAndACleanExitRemoveThisRunsCopy) {
   struct Case {
     const char* name;

@@ -268,8 +268,8 @@ void Autosave::Changed() {
 }
 
 void Autosave::DocumentClean() {
-  timer_.stop();
   WaitForWrite();  // else the write in flight would bring the copy back
+  timer_.stop();
   if (enabled_) removeOwnFiles();
   written_ = false;
 }
@@ -279,6 +279,7 @@ void Autosave::WriteNow() {
   const auto& diagram = window_.Canvas ? window_.Canvas->Diagram : nullptr;
   if (!window_.Dirty || !diagram) return;
   if (written_ && diagram->UpdatedAt == lastWrittenAt) return;  // the copy is current
+  timer_.stop();  // this write is the one that was due
   window_.captureViewState();
   Time now = Time::NowLocal();
   now.nanos = 0;
@@ -306,6 +307,9 @@ void Autosave::finishWrite() {
     written_ = true;
     lastWrittenAt = pendingAt_;
     failing_ = false;
+    // A change made while the copy was being written is not in it yet.
+    const auto& diagram = window_.Canvas ? window_.Canvas->Diagram : nullptr;
+    if (window_.Dirty && diagram && diagram->UpdatedAt != lastWrittenAt) Changed();
     return;
   }
   // One line per run of failures: the user is never disturbed, the log is not flooded.
