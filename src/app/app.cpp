@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QTimer>
+
 #include "model/fs.h"
 #include "model/path.h"
 #include "templates/store.h"
@@ -26,7 +28,12 @@ Result<std::unique_ptr<ui::MainWindow>> Run() {
   auto store = templates::OpenSQLite(*dir + "/templates.db");
   if (!store) return Fail(store.error());
   if (auto s = (*store)->EnsureDefaults(); !s) return Fail(s.error());
-  return ui::NewMainWindow(*store, kAppVersion);
+  auto window = ui::NewMainWindow(*store, kAppVersion);
+  if (!window) return window;
+  // Work left unsaved by a run that ended abnormally is offered once the window is up.
+  ui::MainWindow* shown = window->get();
+  QTimer::singleShot(0, shown->Window, [shown] { ui::OfferRecovery(*shown); });
+  return window;
 }
 
 std::optional<std::string> InformationRequest(int argc, const char* const* argv) {

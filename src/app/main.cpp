@@ -2,6 +2,9 @@
 #include <cstdio>
 
 #include "app/app.h"
+#ifdef WIRESCAPE_TEST_HOOKS
+#include "app/test_hooks.h"
+#endif
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
   if (line.Notice) std::fprintf(stderr, "%s\n", line.Notice->c_str());
   // A document that fails to open has been reported in the window; the editor stays open.
   (void)ws::OpenFromCommandLine(**window, line);
+#ifdef WIRESCAPE_TEST_HOOKS
+  ws::InstallTestHooks(**window);
+#endif
   app.exec();
   window->reset();  // the window goes before the application object
   return 0;

@@ -13,6 +13,7 @@
 #include "model/path.h"
 #include "ui/device_dialogs.h"
 #include "ui/find_bar.h"
+#include "ui/recovery_dialog.h"
 #include "ui/template_dock.h"
 #include "ui/window_state.h"
 
@@ -64,6 +65,7 @@ Prompts DefaultPrompts() {
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
   };
+  p.Recovery = AskRecovery;
   p.Inform = [](QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.setIconPixmap(QApplication::windowIcon().pixmap(64));
@@ -98,6 +100,7 @@ std::optional<std::string> MainWindow::askSaveTarget(const QString& caption, con
 
 MainWindow::~MainWindow() {
   // The view belongs to the window; both go before the scene they show.
+  AutoSaver.reset();  // waits for a write in flight; a normal end leaves nothing to recover
   if (Window) {
     // Tearing the window down hides its docks: that must not write any state.
     Window->OnClose = nullptr;
@@ -124,6 +127,7 @@ Result<std::unique_ptr<MainWindow>> NewMainWindow(std::shared_ptr<templates::Sto
   if (auto s = w->setupDocks(); !s) return Fail(s.error());
   w->setupStatusBar();
   w->connectCanvas();
+  w->AutoSaver = std::make_unique<Autosave>(*w);
   MainWindow* self = w.get();
   w->Window->OnClose = [self](QCloseEvent* event) { self->handleClose(event); };
   w->Window->resize(1200, 800);
@@ -176,6 +180,7 @@ void MainWindow::bindSceneDirtyTracking() {
     if (d && d->UpdatedAt > LastSavedAt) {
       Dirty = true;
       updateWindowTitle();
+      if (AutoSaver) AutoSaver->Changed();
     }
     if (Finder && Finder->isVisible()) Finder->Refresh();
   };
@@ -184,12 +189,16 @@ void MainWindow::bindSceneDirtyTracking() {
 void MainWindow::resetDirtyState() {
   LastSavedAt = Canvas && Canvas->Diagram ? Canvas->Diagram->UpdatedAt : Time{};
   Dirty = false;
+  Recovered = false;
   updateWindowTitle();
+  if (AutoSaver) AutoSaver->DocumentClean();
 }
 
 void MainWindow::updateWindowTitle() {
   const std::string name = CurrentPath.empty() ? "Untitled" : PathBase(CurrentPath);
-  Window->setWindowTitle(QString::fromStdString("Wirescape - " + name + (Dirty ? " *" : "")));
+  Window->setWindowTitle(QString::fromStdString("Wirescape - " + name +
+                                                (Recovered ? " (recovered)" : "") +
+                                                (Dirty ? " *" : "")));
 }
 
 void MainWindow::loadDiagramData(std::shared_ptr<ws::Diagram> diagram) {
@@ -301,6 +310,8 @@ void MainWindow::handleClose(QCloseEvent* event) {
     return;
   }
   closing = true;
+  // Saved or discarded: the recovery copy has served its turn.
+  if (AutoSaver) AutoSaver->DocumentClean();
   persistWindowState("close", true);
   event->accept();
 }

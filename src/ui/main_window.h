@@ -24,6 +24,7 @@
 #include "model/diagram.h"
 #include "model/error.h"
 #include "templates/store.h"
+#include "ui/autosave.h"
 
 class QGraphicsItem;
 class QGraphicsScene;
@@ -60,6 +61,8 @@ struct Prompts {
   std::function<bool(QWidget*, const QString& title, const QString& text)> Confirm;
   // A message with only an OK button.
   std::function<void(QWidget*, const QString& title, const QString& text)> Inform;
+  // "Recover Unsaved Work" at start, about the copies left by runs that ended without saving.
+  std::function<RecoveryDecision(QWidget*, const std::vector<RecoveryEntry>&)> Recovery;
 };
 Prompts DefaultPrompts();
 
@@ -119,6 +122,9 @@ class MainWindow {
   QAction* ShowGridToggle = nullptr;
   QAction* SnapToGridToggle = nullptr;
   FindBar* Finder = nullptr;  // made on first use, on the canvas view
+  // The document on screen came from a recovery copy and has not been saved since.
+  bool Recovered = false;
+  std::unique_ptr<Autosave> AutoSaver;  // none when the window is torn down
 
   // Canvas binding and dirty tracking.
   void setCanvas(std::unique_ptr<canvas::Canvas> canvas);

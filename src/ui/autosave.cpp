@@ -1,0 +1,455 @@
+#include "ui/autosave.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "json/reader.h"
+#include "json/writer.h"
+#include "model/fs.h"
+#include "model/id.h"
+#include "model/path.h"
+#include "ui/main_window.h"
+#include "ui/window_state.h"
+
+namespace ws::ui {
+namespace {
+
+// A sidecar is a few hundred bytes; anything far larger is not one.
+constexpr uint64_t kSidecarCap = 64 << 10;
+
+// A run names its files "<pid>-<8 hex digits>": the process id alone could come back after a
+// reboot and overwrite a copy still waiting to be recovered.
+bool isToken(std::string_view s) {
+  const size_t dash = s.find('-');
+  if (dash == 0 || dash == std::string_view::npos || s.size() - dash - 1 != 8) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const bool digit = c >= '0' && c <= '9';
+    if (i < dash ? !digit : i > dash && !(digit || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// The run a file of the recovery folder belongs to: "<token>.topox", "<token>.json",
+// "<token>.lock", or a temporary file ".<token>.<ext>.tmp-XXXXXX" a killed write left behind.
+// Empty for anything else, which is never touched.
+std::string tokenOf(const std::string& name, bool& temporary) {
+  temporary = name.starts_with('.');
+  const std::string_view rest = std::string_view(name).substr(temporary ? 1 : 0);
+  const size_t dot = rest.find('.');
+  if (dot == std::string_view::npos) return "";
+  const std::string_view token = rest.substr(0, dot), ext = rest.substr(dot);
+  if (!isToken(token)) return "";
+  const bool known = temporary ? ext.starts_with(".topox.tmp-") || ext.starts_with(".json.tmp-")
+                               : ext == ".topox" || ext == ".json" || ext == ".lock";
+  return known ? std::string(token) : "";
+}
+
+void removeFile(const std::string& path) { (void)unlink(path.c_str()); }
+
+template <class T>
+FlatRecords<T> flatten(const Maybe<RecordMap<T>>& records) {
+  if (!records) return std::nullopt;
+  FlatRecords<T> flat(std::in_place);
+  flat->reserve(records->size());
+  for (const auto& [key, record] : *records) {
+    if (record) flat->emplace_back(key, *record);
+  }
+  return flat;
+}
+
+// The device without its ports. They are set aside while the rest is copied, so that the port
+// map is not copied too; this runs on the GUI thread, where nothing can see the gap.
+Device copyWithoutPorts(Device& device) {
+  struct PutBack {
+    Device& device;
+    Maybe<RecordMap<Port>> ports;
+    ~PutBack() { device.Ports = std::move(ports); }
+  } aside{device, std::exchange(device.Ports, std::nullopt)};
+  return device;
+}
+
+template <class R, class T, class Make>
+Maybe<RecordMap<R>> unflatten(FlatRecords<T>& flat, Make make) {
+  if (!flat) return std::nullopt;
+  Maybe<RecordMap<R>> records(std::in_place);
+  // The keys come in map order: each goes in at the end without a search.
+  for (auto& [key, record] : *flat) records->emplace_hint(records->end(), key, make(record));
+  return records;
+}
+template <class T>
+Maybe<RecordMap<T>> unflatten(FlatRecords<T>& flat) {
+  return unflatten<T>(flat, [](T& record) { return std::make_shared<T>(std::move(record)); });
+}
+
+std::string errorText(const Status& s) { return s ? "" : s.error().text(); }
+
+}  // namespace
+
+int autosaveIntervalSeconds(QSettings& settings) {
+  bool ok = false;
+  const int seconds = settings.value(kAutosaveIntervalKey).toInt(&ok);
+  if (!ok || seconds < 0) return kDefaultAutosaveSeconds;
+  if (seconds == 0) return 0;
+  return std::max(seconds, kMinAutosaveSeconds);
+}
+
+std::string recoveryFolder() {
+  auto dir = UserConfigDir();
+  return dir ? *dir + "/Wirescape/recovery" : "";
+}
+
+std::string EncodeRecoveryInfo(const RecoveryInfo& info) {
+  json::Writer w(true);
+  w.BeginObject();
+  w.Key("original_path");
+  if (info.OriginalPath.empty()) {
+    w.Null();
+  } else {
+    w.String(info.OriginalPath);
+  }
+  w.KeyString("title", info.Title);
+  w.Key("written_at");
+  w.Time(info.WrittenAt);
+  w.KeyInt("pid", info.Pid);
+  w.EndObject();
+  return *w.Finish();  // holds no reals, so it cannot fail
+}
+
+Result<RecoveryInfo> DecodeRecoveryInfo(std::string_view text) {
+  auto v = json::ParseFirst(text);
+  if (!v) return Fail(Error::Wrap("recovery: sidecar: ", v.error()));
+  json::Reader r;
+  RecoveryInfo info;
+  if (r.ExpectObject(*v, "sidecar")) {
+    r.Str(*v, "original_path", info.OriginalPath);
+    r.Str(*v, "title", info.Title);
+    r.Time(*v, "written_at", info.WrittenAt);
+    r.Int(*v, "pid", info.Pid);
+  }
+  if (!r.ok()) return Fail(Error::Wrap("recovery: sidecar: ", r.error()));
+  if (info.WrittenAt.IsZero() || info.Pid <= 0) return Fail("recovery: sidecar: incomplete");
+  return info;
+}
+
+FlatDiagram FlattenDiagram(const Diagram& diagram) {
+  FlatDiagram flat;
+  Diagram& shell = flat.Shell;
+  shell.ID = diagram.ID;
+  shell.Title = diagram.Title;
+  shell.CreatedAt = diagram.CreatedAt;
+  shell.UpdatedAt = diagram.UpdatedAt;
+  shell.Settings = diagram.Settings;
+  shell.View = diagram.View;
+  if (diagram.Devices) {
+    flat.Devices.emplace();
+    flat.Devices->reserve(diagram.Devices->size());
+    for (const auto& [key, device] : *diagram.Devices) {
+      if (!device) continue;
+      flat.Devices->emplace_back(key,
+                                 FlatDevice{copyWithoutPorts(*device), flatten(device->Ports)});
+    }
+  }
+  flat.Links = flatten(diagram.Links);
+  flat.Texts = flatten(diagram.Texts);
+  flat.Groups = flatten(diagram.Groups);
+  flat.Stacks = flatten(diagram.Stacks);
+  return flat;
+}
+
+std::shared_ptr<Diagram> UnflattenDiagram(FlatDiagram flat) {
+  auto d = std::make_shared<Diagram>(std::move(flat.Shell));
+  d->Devices = unflatten<Device>(flat.Devices, [](FlatDevice& device) {
+    auto record = std::make_shared<Device>(std::move(device.Record));
+    record->Ports = unflatten(device.Ports);
+    return record;
+  });
+  d->Links = unflatten(flat.Links);
+  d->Texts = unflatten(flat.Texts);
+  d->Groups = unflatten(flat.Groups);
+  d->Stacks = unflatten(flat.Stacks);
+  return d;
+}
+
+RecoverySnapshot TakeRecoverySnapshot(const Diagram& diagram, const ws::Document* current,
+                                      const std::string& appVersion, RecoveryInfo info) {
+  RecoverySnapshot snapshot;
+  ws::Document& doc = snapshot.Document;
+  if (current) {
+    doc.Manifest = current->Manifest;
+    doc.Assets = current->Assets;
+    doc.Templates = current->Templates;
+  } else {
+    const Time now = Time::NowUTC();
+    doc.Manifest = Manifest{kFormatVersion, appVersion, now, now};
+  }
+  doc.Manifest.FormatVersion = kFormatVersion;
+  doc.Manifest.AppVersion = appVersion;
+  snapshot.Diagram = FlattenDiagram(diagram);
+  snapshot.Info = std::move(info);
+  return snapshot;
+}
+
+Status WriteRecovery(RecoverySnapshot& snapshot, const std::string& documentPath,
+                     const std::string& sidecarPath) {
+  snapshot.Document.Diagram = UnflattenDiagram(std::move(snapshot.Diagram));
+  // The copy first: a sidecar always speaks of a complete copy.
+  if (auto s = Save(documentPath, &snapshot.Document); !s) return s;
+  const std::string sidecar = EncodeRecoveryInfo(snapshot.Info);
+  return WriteFileAtomically(sidecarPath, 0600, [&](std::FILE* out) -> Status {
+    if (std::fwrite(sidecar.data(), 1, sidecar.size(), out) != sidecar.size()) {
+      return Fail(SysError("write", sidecarPath, errno));
+    }
+    return {};
+  });
+}
+
+Autosave::Autosave(MainWindow& window) : window_(window) {
+  token_ = std::to_string(getpid()) + "-" + NewID().substr(0, 8);
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, [this] { WriteNow(); });
+  connect(this, &Autosave::writeFinished, this, &Autosave::finishWrite, Qt::QueuedConnection);
+  interval_ = autosaveIntervalSeconds(*qsettings());
+
+  folder_ = recoveryFolder();
+  if (auto s = prepareFolder(); !s) {
+    disable(s.error().text());
+  } else {
+    enabled_ = true;
+  }
+}
+
+Status Autosave::prepareFolder() {
+  if (folder_.empty()) return Fail("no per-user folder");
+  if (auto s = MakeDirAll(PathDir(folder_)); !s) return s;
+  // Private: the copies hold the user's unsaved work.
+  if (mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) {
+    return Fail(SysError("mkdir", folder_, errno));
+  }
+  struct stat info {};
+  if (stat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return Fail(SysError("mkdir", folder_, ENOTDIR));
+  }
+  if (access(folder_.c_str(), W_OK | X_OK) != 0) return Fail(SysError("open", folder_, errno));
+  const std::string lockPath = folder_ + "/" + token_ + ".lock";
+  lock_ = std::make_unique<QLockFile>(QString::fromStdString(lockPath));
+  if (!lock_->tryLock(0)) return Fail("cannot lock " + lockPath);
+  return {};
+}
+
+Autosave::~Autosave() {
+  WaitForWrite();
+  // A normal end: nothing is left to recover.
+  if (enabled_) removeOwnFiles();
+  ReleaseScanned();
+  if (lock_) lock_->unlock();
+}
+
+void Autosave::disable(const std::string& why) {
+  enabled_ = false;
+  appendWindowStateLog("autosave off: " + why);
+}
+
+std::string Autosave::DocumentPath() const { return folder_ + "/" + token_ + ".topox"; }
+std::string Autosave::SidecarPath() const { return folder_ + "/" + token_ + ".json"; }
+
+void Autosave::Changed() {
+  if (!enabled_ || interval_ == 0 || timer_.isActive() || writing_) return;
+  // The first change after a save is copied soon; later ones within the interval.
+  const int seconds = written_ ? interval_ : std::min(kFirstChangeDelaySeconds, interval_);
+  timer_.start(seconds * 1000);
+}
+
+void Autosave::DocumentClean() {
+  WaitForWrite();  // else the write in flight would bring the copy back
+  timer_.stop();
+  if (enabled_) removeOwnFiles();
+  written_ = false;
+}
+
+void Autosave::WriteNow() {
+  if (!enabled_ || writing_) return;
+  const auto& diagram = window_.Canvas ? window_.Canvas->Diagram : nullptr;
+  if (!window_.Dirty || !diagram) return;
+  if (written_ && diagram->UpdatedAt == lastWrittenAt) return;  // the copy is current
+  timer_.stop();  // this write is the one that was due
+  window_.captureViewState();
+  Time now = Time::NowLocal();
+  now.nanos = 0;
+  RecoveryInfo info{window_.CurrentPath, window_.Window->windowTitle().toStdString(), now,
+                    static_cast<int64_t>(getpid())};
+  auto snapshot = std::make_unique<RecoverySnapshot>(TakeRecoverySnapshot(
+      *diagram, window_.CurrentDocument.get(), window_.DocFactory.AppVersion, std::move(info)));
+  pendingAt_ = diagram->UpdatedAt;
+  writing_ = true;
+  worker_ = std::thread([this, snapshot = std::move(snapshot), documentPath = DocumentPath(),
+                         sidecarPath = SidecarPath()]() mutable {
+    outcome_ = WriteRecovery(*snapshot, documentPath, sidecarPath);
+    snapshot.reset();  // the copy is freed here, not on the GUI thread
+    emit writeFinished();
+  });
+}
+
+void Autosave::WaitForWrite() { finishWrite(); }
+
+void Autosave::finishWrite() {
+  if (!writing_) return;  // already handled
+  worker_.join();
+  writing_ = false;
+  if (outcome_) {
+    written_ = true;
+    lastWrittenAt = pendingAt_;
+    failing_ = false;
+    // A change made while the copy was being written is not in it yet.
+    const auto& diagram = window_.Canvas ? window_.Canvas->Diagram : nullptr;
+    if (window_.Dirty && diagram && diagram->UpdatedAt != lastWrittenAt) Changed();
+    return;
+  }
+  // One line per run of failures: the user is never disturbed, the log is not flooded.
+  if (!failing_) appendWindowStateLog("autosave failed: " + errorText(outcome_));
+  failing_ = true;
+}
+
+void Autosave::removeOwnFiles() {
+  removeFile(DocumentPath());
+  removeFile(SidecarPath());
+}
+
+std::vector<RecoveryEntry> Autosave::Scan() {
+  std::vector<RecoveryEntry> entries;
+  if (folder_.empty()) return entries;
+  auto names = ReadDirNames(folder_);
+  if (!names) return entries;
+  std::map<std::string, std::vector<std::string>> runs;  // token -> its files
+  for (const std::string& name : *names) {
+    bool temporary = false;
+    const std::string token = tokenOf(name, temporary);
+    if (!token.empty() && token != token_) runs[token].push_back(name);
+  }
+  for (const auto& [token, files] : runs) {
+    auto lock =
+        std::make_unique<QLockFile>(QString::fromStdString(folder_ + "/" + token + ".lock"));
+    if (!lock->tryLock(0)) continue;  // that run is still going: its copy is its own
+    bool hasCopy = false;
+    for (const std::string& name : files) {
+      bool temporary = false;
+      (void)tokenOf(name, temporary);
+      if (temporary) {
+        removeFile(folder_ + "/" + name);  // half a write of a run that was killed
+      } else if (!name.ends_with(".lock")) {
+        hasCopy = true;
+      }
+    }
+    if (!hasCopy) continue;  // a run that ended with nothing to recover; its lock goes now
+    RecoveryEntry entry;
+    entry.Token = token;
+    entry.DocumentPath = folder_ + "/" + token + ".topox";
+    entry.SidecarPath = folder_ + "/" + token + ".json";
+    Status readable;
+    if (auto text = ReadWholeFile(entry.SidecarPath, kSidecarCap); !text) {
+      readable = Fail(text.error());
+    } else if (auto info = DecodeRecoveryInfo(*text); !info) {
+      readable = Fail(info.error());
+    } else {
+      entry.Info = *info;
+    }
+    if (readable) {
+      auto doc = Load(entry.DocumentPath);
+      if (doc) {
+        entry.Document = *doc;
+      } else {
+        readable = Fail(doc.error());
+      }
+    }
+    entry.Error = errorText(readable);
+    scannedLocks_.push_back(std::move(lock));
+    entries.push_back(std::move(entry));
+  }
+  // Newest first; damaged ones, which carry no time, last.
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return b.Info.WrittenAt < a.Info.WrittenAt;
+  });
+  return entries;
+}
+
+void Autosave::ReleaseScanned() {
+  for (auto& lock : scannedLocks_) lock->unlock();
+  scannedLocks_.clear();
+}
+
+void Autosave::Adopt(const RecoveryEntry& entry) {
+  if (!enabled_ || !entry.Document) return;
+  WaitForWrite();
+  // This run's sidecar first, then the copy moves under this run's name: whatever happens in
+  // between, one complete copy with its sidecar stays on disk.
+  RecoveryInfo info = entry.Info;
+  info.Pid = getpid();
+  info.Title = window_.Window->windowTitle().toStdString();
+  const std::string sidecar = EncodeRecoveryInfo(info);
+  Status s = WriteFileAtomically(SidecarPath(), 0600, [&](std::FILE* out) -> Status {
+    if (std::fwrite(sidecar.data(), 1, sidecar.size(), out) != sidecar.size()) {
+      return Fail(SysError("write", SidecarPath(), errno));
+    }
+    return {};
+  });
+  if (s && rename(entry.DocumentPath.c_str(), DocumentPath().c_str()) != 0) {
+    s = Fail(SysError("rename", entry.DocumentPath, errno));
+  }
+  if (!s) {
+    removeFile(SidecarPath());
+    appendWindowStateLog("autosave failed: " + s.error().text());
+    return;
+  }
+  removeFile(entry.SidecarPath);
+  written_ = true;
+  lastWrittenAt =
+      window_.Canvas && window_.Canvas->Diagram ? window_.Canvas->Diagram->UpdatedAt : Time{};
+}
+
+void DiscardEntry(const RecoveryEntry& entry) {
+  removeFile(entry.DocumentPath);
+  removeFile(entry.SidecarPath);
+}
+
+Status RecoverEntry(MainWindow& window, const RecoveryEntry& entry) {
+  if (!entry.Document)
+    return Fail(entry.Error.empty() ? "recovery: nothing to recover" : entry.Error);
+  window.loadDiagramData(entry.Document->Diagram);
+  window.CurrentPath = entry.Info.OriginalPath;
+  window.CurrentDocument = entry.Document;
+  window.Recovered = true;
+  window.Dirty = true;
+  window.updateWindowTitle();
+  if (window.AutoSaver) window.AutoSaver->Adopt(entry);
+  return {};
+}
+
+void OfferRecovery(MainWindow& window) {
+  if (!window.AutoSaver || !window.prompts.Recovery) return;
+  std::vector<RecoveryEntry> entries = window.AutoSaver->Scan();
+  while (!entries.empty()) {
+    const RecoveryDecision decision = window.prompts.Recovery(window.Window, entries);
+    if (decision.Choice == RecoveryDecision::Later || decision.Index >= entries.size()) break;
+    const RecoveryEntry& entry = entries[decision.Index];
+    if (decision.Choice == RecoveryDecision::Discard) {
+      DiscardEntry(entry);
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(decision.Index));
+      continue;
+    }
+    // A damaged copy can only be discarded; it stays for the next start.
+    if (auto s = RecoverEntry(window, entry); !s) {
+      appendWindowStateLog("recovery refused: " + s.error().text());
+    }
+    break;
+  }
+  window.AutoSaver->ReleaseScanned();
+}
+
+}  // namespace ws::ui
