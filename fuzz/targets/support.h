@@ -28,7 +28,7 @@ void EnsureApplication();
 // JSON text with every negative-zero number ("-0") written as 0. The writer writes a negative
 // zero as -0, which the reader takes for the integer 0: a reopened document holds 0 where the
 // saved one held -0. The same number either way; comparisons go through this so that fuzzing
-// goes past that difference (fuzz/pending/json/negative_zero.json) to find others.
+// goes past that difference (fuzz/pending/README.md) to find others.
 std::string WithoutNegativeZero(std::string_view json);
 
 // Where two texts first differ, with a little of each side, for a finding's message.
