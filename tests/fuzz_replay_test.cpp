@@ -39,8 +39,8 @@ std::vector<std::string> filesIn(const std::string& folder) {
 // Runs one file through the target and returns what it reported.
 std::vector<std::string> findingsOf(const Target& target, const std::string& path) {
   std::vector<std::string> found;
-  FindingHandler previous = SetFindingHandler(
-      [&](std::string_view, std::string_view what) { found.emplace_back(what); });
+  FindingHandler previous =
+      SetFindingHandler([&](std::string_view, std::string_view what) { found.emplace_back(what); });
   const std::string bytes = ws::test::ReadFile(path);
   target.run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   SetFindingHandler(std::move(previous));

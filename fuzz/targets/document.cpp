@@ -2,10 +2,11 @@
 // that opens must save, and what it saves must open to the same diagram; a save that cannot be
 // read back would have replaced the user's good file with a broken one.
 
+#include "doc/document.h"
+
 #include <QApplication>
 
 #include "canvas/scene.h"
-#include "doc/document.h"
 #include "fuzz_targets.h"
 #include "json/diagram_codec.h"
 #include "support.h"
@@ -73,12 +74,13 @@ int FuzzDocument(const uint8_t* data, size_t size) {
     return 0;
   }
   if (WithoutNegativeZero(*before) != WithoutNegativeZero(*after)) {
-    Report(kTarget, "the reopened diagram differs from the saved one: " +
-                        FirstDifference(*before, *after));
+    Report(kTarget,
+           "the reopened diagram differs from the saved one: " + FirstDifference(*before, *after));
     return 0;
   }
-  for (const std::string& diff : {compareFiles("assets/", doc->Assets, (*second)->Assets),
-                                  compareFiles("templates/", doc->Templates, (*second)->Templates)}) {
+  for (const std::string& diff :
+       {compareFiles("assets/", doc->Assets, (*second)->Assets),
+        compareFiles("templates/", doc->Templates, (*second)->Templates)}) {
     if (!diff.empty()) {
       Report(kTarget, "the reopened document differs: " + diff);
       return 0;

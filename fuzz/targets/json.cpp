@@ -29,19 +29,19 @@ void roundTrip(std::string_view what, std::string_view text, Decode decode, Enco
   if (!written) return;  // a value the format cannot hold (a non-finite real) is refused
   auto second = decode(*written);
   if (!second) {
-    Report(kTarget, std::string(what) + ": its own encoding does not decode: " +
-                        second.error().text());
+    Report(kTarget,
+           std::string(what) + ": its own encoding does not decode: " + second.error().text());
     return;
   }
   const Result<std::string> rewritten = encode(*second);
   if (!rewritten) {
-    Report(kTarget, std::string(what) + ": the decoded encoding cannot be encoded: " +
-                        rewritten.error().text());
+    Report(kTarget, std::string(what) +
+                        ": the decoded encoding cannot be encoded: " + rewritten.error().text());
     return;
   }
   if (WithoutNegativeZero(*written) != WithoutNegativeZero(*rewritten)) {
-    Report(kTarget, std::string(what) + ": encoding is not stable: " +
-                        FirstDifference(*written, *rewritten));
+    Report(kTarget, std::string(what) +
+                        ": encoding is not stable: " + FirstDifference(*written, *rewritten));
   }
 }
 
@@ -68,9 +68,9 @@ int FuzzJson(const uint8_t* data, size_t size) {
   roundTrip("manifest", text, decodeManifest,
             [](const Manifest& m) -> Result<std::string> { return EncodeManifest(m); });
   for (const bool indent : {true, false}) {
-    roundTrip(indent ? "template (indented)" : "template (compact)", text,
-              templates::DecodeTemplate,
-              [indent](const templates::Template& t) { return templates::EncodeTemplate(t, indent); });
+    roundTrip(
+        indent ? "template (indented)" : "template (compact)", text, templates::DecodeTemplate,
+        [indent](const templates::Template& t) { return templates::EncodeTemplate(t, indent); });
   }
   return 0;
 }

@@ -32,7 +32,9 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
 
 }  // namespace
 
-FindingHandler SetFindingHandler(FindingHandler h) { return std::exchange(handler(), std::move(h)); }
+FindingHandler SetFindingHandler(FindingHandler h) {
+  return std::exchange(handler(), std::move(h));
+}
 
 void Report(std::string_view target, std::string_view what) {
   if (handler()) {
@@ -54,8 +56,7 @@ void Note(std::string_view target, std::string_view what) {
 
 const std::string& ScratchDir() {
   static const std::string dir = [] {
-    std::string tmpl =
-        (std::filesystem::temp_directory_path() / "wirescape-fuzz-XXXXXX").string();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "wirescape-fuzz-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) {
       std::perror("wirescape-fuzz: mkdtemp");
       std::abort();
@@ -104,8 +105,8 @@ std::string WithoutNegativeZero(std::string_view json) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '-' && i + 1 < json.size() && json[i + 1] == '0' &&
-               (i + 2 == json.size() || std::string_view(",]} \n\r\t").find(json[i + 2]) !=
-                                            std::string_view::npos)) {
+               (i + 2 == json.size() ||
+                std::string_view(",]} \n\r\t").find(json[i + 2]) != std::string_view::npos)) {
       continue;  // the 0 follows
     }
     out += c;

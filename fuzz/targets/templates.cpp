@@ -79,7 +79,8 @@ void importFile(const uint8_t* data, size_t size) {
 
 // The NetBox mapping of the same bytes as YAML; a template it makes must survive the store.
 void mapDeviceType(const uint8_t* data, size_t size) {
-  auto t = templates::DeviceTypeTemplate(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto t =
+      templates::DeviceTypeTemplate(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!t) {
     Note(kTarget, "not a device type: " + t.error().text());
     return;
