@@ -216,15 +216,6 @@ class RepairingIterator {
   int pending_ = 0;  // bytes of U+FFFD still to come for the invalid byte at at_
 };
 
-bool hasInvalidUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const size_t length = ValidUtf8Length(text, i);
-    if (length == 0) return true;
-    i += length;
-  }
-  return false;
-}
-
 template <class Iterator>
 Result<Value> parseRange(Iterator first, Iterator last, const Shape& shape, uint64_t allowance,
                          bool& malformed) {
@@ -250,7 +241,7 @@ Result<Value> ParsePruned(std::string_view text, const Shape& shape, uint64_t al
   auto v = parseRange(text.data(), text.data() + text.size(), shape, allowance, malformed);
   // Only text the parser refused can hold invalid UTF-8 where it matters; read repaired, it may
   // parse, or fail where the repaired text fails.
-  if (v || !malformed || !hasInvalidUtf8(text)) return v;
+  if (v || !malformed || IsValidUtf8(text)) return v;
   return parseRange(RepairingIterator(text, 0), RepairingIterator(text, text.size()), shape,
                     allowance, malformed);
 }

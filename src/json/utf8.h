@@ -33,4 +33,14 @@ inline size_t ValidUtf8Length(std::string_view s, size_t i) {
   return n;
 }
 
+// Whether every byte of the text belongs to a valid UTF-8 sequence.
+inline bool IsValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = ValidUtf8Length(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
 }  // namespace ws::json

@@ -12,6 +12,7 @@
 #include <exception>
 #include <set>
 
+#include "json/utf8.h"
 #include "model/fs.h"
 #include "model/text.h"
 
@@ -67,6 +68,8 @@ Status checkShape(const YAML::Node& n, int depth, int& visits) {
 Result<std::string> textOf(const YAML::Node& n, const std::string& what) {
   if (!n.IsDefined() || n.IsNull()) return std::string();
   if (!n.IsScalar()) return Fail(what + ": not text" + atLine(n));
+  // Stored templates hold UTF-8 only; a byte that is not would change once stored.
+  if (!json::IsValidUtf8(n.Scalar())) return Fail(what + ": not UTF-8 text" + atLine(n));
   return n.Scalar();
 }
 
