@@ -15,12 +15,6 @@ namespace {
 const QColor kFallbackLinkColor(50, 120, 200);
 constexpr int kIndexDepth = 8;
 
-template <class Map>
-typename Map::mapped_type findOr(const Map& map, const std::string& key) {
-  const auto found = map.find(key);
-  return found == map.end() ? typename Map::mapped_type() : found->second;
-}
-
 // The next stamp: now, but never at or before the previous one, so that an edit always counts
 // as newer than the last save even when the stored time came from a clock that ran ahead.
 ws::Time nextStamp(const ws::Time& previous) {

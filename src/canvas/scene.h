@@ -33,6 +33,13 @@
 
 namespace ws::canvas {
 
+// The value under a key of an id-keyed index, or an empty one when the key is absent.
+template <class Map>
+typename Map::mapped_type findOr(const Map& map, const std::string& key) {
+  const auto found = map.find(key);
+  return found == map.end() ? typename Map::mapped_type() : found->second;
+}
+
 // The toolkit scene, which tells the canvas when a mouse gesture ends.
 class GraphicsScene : public QGraphicsScene {
  public:

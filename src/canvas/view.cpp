@@ -25,6 +25,7 @@
 #include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
+#include "canvas/text_util.h"
 #include "canvas/undo.h"
 
 namespace ws::canvas {
@@ -60,6 +61,17 @@ View::View(canvas::Scene* scene, canvas::UndoStack* undo)
     onTextEdited(textID, text);
   };
   Scene->OnTextEditCancelled = [this](const std::string& textID) { onTextEditCancelled(textID); };
+}
+
+// The preview is the only item the view puts into the scene; it goes with the view.
+View::~View() {
+  if (Scene) {
+    Scene->OnAnchorsRemoved = nullptr;
+    Scene->OnGroupTitleEdited = nullptr;
+    Scene->OnTextEdited = nullptr;
+    Scene->OnTextEditCancelled = nullptr;
+  }
+  dropPreview();
 }
 
 std::shared_ptr<ws::Diagram> View::diagram() const { return Scene ? Scene->Diagram : nullptr; }
@@ -416,6 +428,56 @@ void View::drawBackground(QPainter* painter, const QRectF& rect) {
   const std::shared_ptr<ws::Diagram> d = diagram();
   if (!d || !d->View.ShowGrid) return;
   DrawGrid(*painter, rect, Scene && Scene->palette ? *Scene->palette : palette());
+}
+
+// --- port channel hover ------------------------------------------------------------------------
+
+bool View::isPortChannelPort(const std::string& deviceID, const std::string& portID) const {
+  const std::shared_ptr<ws::Diagram> d = diagram();
+  if (!d || !d->Devices) return false;
+  const std::shared_ptr<ws::Device> device = findOr(*d->Devices, deviceID);
+  if (!device || !device->Ports) return false;
+  const std::shared_ptr<ws::Port> port = findOr(*device->Ports, portID);
+  return port && isLogicalPortKind(port->Kind);
+}
+
+std::vector<std::string> View::logicalLinksForPort(const std::string& deviceID,
+                                                   const std::string& portID) const {
+  std::vector<std::string> ids;
+  const std::shared_ptr<ws::Diagram> d = diagram();
+  if (!d || !d->Links) return ids;
+  const auto at = [&](const ws::PortRef& ref) {
+    return ref.DeviceID == deviceID && ref.PortID == portID;
+  };
+  for (const auto& [id, link] : *d->Links) {
+    if (link && isLogicalKind(link->Kind) && (at(link->PortA) || at(link->PortB)))
+      ids.push_back(link->ID);
+  }
+  return ids;
+}
+
+void View::updateLogicalHover(QPoint point) {
+  QGraphicsItem* hit = itemAtPosWithFilter(point, false);
+  const std::string type = itemType(hit);
+  std::set<std::string> hovered;
+  if (type == kTypeLink && Scene) {
+    const std::string id = itemID(hit);
+    const std::shared_ptr<LinkItem> link = findOr(Scene->Links, id);
+    if (link && isLogicalKind(link->Kind)) hovered.insert(id);
+  } else if (type == kTypePort) {
+    const auto [deviceID, portID] = portIDs(hit);
+    if (isPortChannelPort(deviceID, portID)) {
+      for (std::string& id : logicalLinksForPort(deviceID, portID)) hovered.insert(std::move(id));
+    }
+  }
+  if (Scene) {
+    // Ends first, so that moving straight from one channel to another never shows both.
+    for (const std::string& id : hoverLogicalLinks)
+      if (!hovered.contains(id)) Scene->SetLogicalLinkHover(id, false);
+    for (const std::string& id : hovered)
+      if (!hoverLogicalLinks.contains(id)) Scene->SetLogicalLinkHover(id, true);
+  }
+  hoverLogicalLinks = std::move(hovered);
 }
 
 }  // namespace ws::canvas

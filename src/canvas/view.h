@@ -224,6 +224,8 @@ class View : public QGraphicsView {
  private:
   std::shared_ptr<ws::Diagram> diagram() const;
   std::optional<canvas::connectEndpoint> endpointAt(QGraphicsItem* item) const;
+  // Takes the preview curve out of the scene, if one is shown.
+  void dropPreview();
   void handleRelease(QMouseEvent* event);
   QPoint viewportPoint(const QMouseEvent* event) const;
 };

@@ -1,5 +1,4 @@
-// Drawing links from anchor to anchor under the edit tool, and showing the member links of a
-// port channel while the cursor rests on the channel.
+// The connect tool: drawing links from anchor to anchor under the edit tool.
 
 #include <QMouseEvent>
 #include <QPainterPath>
@@ -22,34 +21,12 @@ constexpr double kPreviewReach = 60;
 // The centre of an 8 by 8 port ellipse, from its top-left corner.
 const QPointF kPortCentre(4, 4);
 
-template <class Map>
-typename Map::mapped_type lookup(const Map& map, const std::string& key) {
-  const auto found = map.find(key);
-  return found == map.end() ? typename Map::mapped_type() : found->second;
-}
-
 }  // namespace
 
 PreviewPathItem::~PreviewPathItem() {
   if (!owner_) return;
   owner_->previewPath = nullptr;
   owner_->connectEndpoint.reset();
-}
-
-// The preview is the only item the view puts into the scene; it goes with the view.
-View::~View() {
-  if (Scene) {
-    Scene->OnAnchorsRemoved = nullptr;
-    Scene->OnGroupTitleEdited = nullptr;
-    Scene->OnTextEdited = nullptr;
-    Scene->OnTextEditCancelled = nullptr;
-  }
-  if (previewPath) {
-    PreviewPathItem* preview = previewPath;
-    preview->release();
-    previewPath = nullptr;
-    delete preview;
-  }
 }
 
 bool isLogicalPortKind(std::string_view kind) {
@@ -64,9 +41,9 @@ std::optional<connectEndpoint> View::endpointAt(QGraphicsItem* item) const {
   const std::string type = itemType(item);
   if (type == kTypePort) {
     const auto [deviceID, portID] = portIDs(item);
-    const std::shared_ptr<DeviceItem> device = lookup(Scene->Devices, deviceID);
+    const std::shared_ptr<DeviceItem> device = findOr(Scene->Devices, deviceID);
     if (!device) return std::nullopt;
-    std::shared_ptr<PortItem> port = lookup(device->Ports, portID);
+    std::shared_ptr<PortItem> port = findOr(device->Ports, portID);
     if (!port) return std::nullopt;
     return canvas::connectEndpoint{std::move(port), device->ID, portID, {}, {}, false};
   }
@@ -74,7 +51,7 @@ std::optional<connectEndpoint> View::endpointAt(QGraphicsItem* item) const {
     const std::string stackID = itemID(item);
     const std::string memberID = itemMemberID(item);
     const std::string portID = itemPortID(item);
-    const std::shared_ptr<StackItem> stack = lookup(Scene->Stacks, stackID);
+    const std::shared_ptr<StackItem> stack = findOr(Scene->Stacks, stackID);
     if (!stack) return std::nullopt;
     std::shared_ptr<StackPortItem> port = stack->memberPort(memberID, portID);
     if (!port) return std::nullopt;
@@ -82,7 +59,7 @@ std::optional<connectEndpoint> View::endpointAt(QGraphicsItem* item) const {
   }
   if (type == kTypeStackAbstract) {
     const std::string stackID = itemID(item);
-    const std::shared_ptr<StackItem> stack = lookup(Scene->Stacks, stackID);
+    const std::shared_ptr<StackItem> stack = findOr(Scene->Stacks, stackID);
     if (!stack || !stack->AbstractPort) return std::nullopt;
     return canvas::connectEndpoint{stack->AbstractPort, {}, {}, stackID, {}, true};
   }
@@ -122,15 +99,15 @@ bool View::handleConnectPress(QMouseEvent* event) {
 bool View::anchorDrawn(const canvas::connectEndpoint& endpoint) const {
   if (!Scene || !endpoint.Anchor) return false;
   if (!endpoint.DeviceID.empty()) {
-    const std::shared_ptr<DeviceItem> device = lookup(Scene->Devices, endpoint.DeviceID);
-    return device && lookup(device->Ports, endpoint.PortID) == endpoint.Anchor;
+    const std::shared_ptr<DeviceItem> device = findOr(Scene->Devices, endpoint.DeviceID);
+    return device && findOr(device->Ports, endpoint.PortID) == endpoint.Anchor;
   }
-  const std::shared_ptr<StackItem> stack = lookup(Scene->Stacks, endpoint.StackID);
+  const std::shared_ptr<StackItem> stack = findOr(Scene->Stacks, endpoint.StackID);
   if (!stack) return false;
   if (endpoint.Abstract) return stack->AbstractPort == endpoint.Anchor;
   const auto member = stack->MemberPorts.find(endpoint.MemberID);
   return member != stack->MemberPorts.end() &&
-         lookup(member->second, endpoint.PortID) == endpoint.Anchor;
+         findOr(member->second, endpoint.PortID) == endpoint.Anchor;
 }
 
 bool View::endConnectionIfStartGone() {
@@ -199,13 +176,16 @@ void View::updatePreview(QMouseEvent* event) {
   previewPath->setPath(path);
 }
 
+void View::dropPreview() {
+  if (!previewPath) return;
+  PreviewPathItem* preview = previewPath;
+  preview->release();
+  previewPath = nullptr;
+  delete preview;  // leaves the scene on the way
+}
+
 void View::clearConnectState(const std::string& deviceID) {
-  if (previewPath) {
-    PreviewPathItem* preview = previewPath;
-    preview->release();
-    previewPath = nullptr;
-    delete preview;  // leaves the scene on the way
-  }
+  dropPreview();
   hoverDevice.clear();
   connectEndpoint.reset();
   activeDevice = Tool == ToolEdit && !deviceID.empty() ? deviceID : std::string();
@@ -236,15 +216,15 @@ std::string View::portKindForEndpoint(const canvas::connectEndpoint& endpoint) c
   const std::shared_ptr<ws::Diagram> d = diagram();
   if (!d || !d->Devices) return {};
   const auto kindOf = [&](const std::string& deviceID, const std::string& portID) {
-    const std::shared_ptr<ws::Device> device = lookup(*d->Devices, deviceID);
+    const std::shared_ptr<ws::Device> device = findOr(*d->Devices, deviceID);
     if (!device || !device->Ports) return std::string();
-    const std::shared_ptr<ws::Port> port = lookup(*device->Ports, portID);
+    const std::shared_ptr<ws::Port> port = findOr(*device->Ports, portID);
     return port ? port->Kind : std::string();
   };
   if (!endpoint.DeviceID.empty()) return kindOf(endpoint.DeviceID, endpoint.PortID);
   if (endpoint.StackID.empty() || endpoint.MemberID.empty() || endpoint.PortID.empty()) return {};
   if (!d->Stacks) return {};
-  const std::shared_ptr<ws::Stack> stack = lookup(*d->Stacks, endpoint.StackID);
+  const std::shared_ptr<ws::Stack> stack = findOr(*d->Stacks, endpoint.StackID);
   if (!stack || !stack->Members) return {};
   const auto member =
       std::find_if(stack->Members->begin(), stack->Members->end(),
@@ -290,56 +270,6 @@ void View::createLinkFromEndpoints(const std::optional<canvas::connectEndpoint>&
         if (d->Links) d->Links->erase(link->ID);
         scene->UpdateTimestamp();
       }));
-}
-
-// --- logical-link hover ----------------------------------------------------------------------
-
-bool View::isPortChannelPort(const std::string& deviceID, const std::string& portID) const {
-  const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !d->Devices) return false;
-  const std::shared_ptr<ws::Device> device = lookup(*d->Devices, deviceID);
-  if (!device || !device->Ports) return false;
-  const std::shared_ptr<ws::Port> port = lookup(*device->Ports, portID);
-  return port && isLogicalPortKind(port->Kind);
-}
-
-std::vector<std::string> View::logicalLinksForPort(const std::string& deviceID,
-                                                   const std::string& portID) const {
-  std::vector<std::string> ids;
-  const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !d->Links) return ids;
-  const auto at = [&](const ws::PortRef& ref) {
-    return ref.DeviceID == deviceID && ref.PortID == portID;
-  };
-  for (const auto& [id, link] : *d->Links) {
-    if (link && isLogicalKind(link->Kind) && (at(link->PortA) || at(link->PortB)))
-      ids.push_back(link->ID);
-  }
-  return ids;
-}
-
-void View::updateLogicalHover(QPoint point) {
-  QGraphicsItem* hit = itemAtPosWithFilter(point, false);
-  const std::string type = itemType(hit);
-  std::set<std::string> hovered;
-  if (type == kTypeLink && Scene) {
-    const std::string id = itemID(hit);
-    const std::shared_ptr<LinkItem> link = lookup(Scene->Links, id);
-    if (link && isLogicalKind(link->Kind)) hovered.insert(id);
-  } else if (type == kTypePort) {
-    const auto [deviceID, portID] = portIDs(hit);
-    if (isPortChannelPort(deviceID, portID)) {
-      for (std::string& id : logicalLinksForPort(deviceID, portID)) hovered.insert(std::move(id));
-    }
-  }
-  if (Scene) {
-    // Ends first, so that moving straight from one channel to another never shows both.
-    for (const std::string& id : hoverLogicalLinks)
-      if (!hovered.contains(id)) Scene->SetLogicalLinkHover(id, false);
-    for (const std::string& id : hovered)
-      if (!hoverLogicalLinks.contains(id)) Scene->SetLogicalLinkHover(id, true);
-  }
-  hoverLogicalLinks = std::move(hovered);
 }
 
 }  // namespace ws::canvas
