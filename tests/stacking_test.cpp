@@ -20,6 +20,7 @@
 #include "canvas_fixtures.h"
 #include "diagram_state.h"
 #include "ui/stacking_dialog.h"
+#include "ui/text_helpers.h"
 
 namespace ws::ui {
 namespace {
@@ -362,6 +363,13 @@ TEST(QuoteText, DoubleQuotesWithBackslashEscapes) {
       {"\xe2\x80\x8b", R"("\u200b")"},
       {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
       {"\xf3\xb0\x80\x80", R"("\U000f0000")"},
+      // Bytes that start no valid sequence are escaped one by one: overlong forms, surrogates,
+      // values above U+10FFFF and cut-off sequences.
+      {"\xc0\x80", R"("\xc0\x80")"},
+      {"\xe0\x9f\xbf", R"("\xe0\x9f\xbf")"},
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},
+      {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},
+      {"a\xe2\x82" "b", R"("a\xe2\x82b")"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(quoteText(in), want) << want;
 }

@@ -6,6 +6,7 @@
 
 #include "canvas/scene.h"
 #include "canvas/text_util.h"
+#include "model/text.h"
 
 namespace ws::canvas {
 namespace {
@@ -97,7 +98,7 @@ std::vector<std::string> Scene::portChannelMembers(const std::string& deviceID,
   const std::vector<std::string>& listed = port->second->ChannelMembers;
   std::vector<std::string> members;
   for (size_t i = 0; i < listed.size() && i < kMaxChannelMembers; ++i) {
-    std::string member(trimSpace(listed[i]));
+    std::string member(TrimSpace(listed[i]));
     if (!member.empty() && !contains(members, member)) members.push_back(std::move(member));
   }
   return members;

@@ -8,6 +8,7 @@
 #include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
 #include "canvas/text_util.h"
+#include "model/text.h"
 
 namespace ws::canvas {
 namespace {
@@ -403,7 +404,7 @@ QColor Scene::linkColor(std::string_view kind) const {
 }
 
 std::optional<QColor> parseHexColor(std::string_view text) {
-  text = trimSpace(text);
+  text = TrimSpace(text);
   if (text.starts_with('#')) text.remove_prefix(1);
   if (text.size() != 6) return std::nullopt;
   const std::optional<int> red = hexByte(text.substr(0, 2));

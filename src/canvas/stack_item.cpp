@@ -10,6 +10,7 @@
 #include "canvas/port_layout.h"
 #include "canvas/text_util.h"
 #include "model/id.h"
+#include "model/text.h"
 
 namespace ws::canvas {
 namespace {
@@ -340,7 +341,7 @@ QColor colorFromMap(std::string_view kind, const Maybe<StringMap>& linkColors,
 }
 
 QColor parseHexColorStack(std::string_view text) {
-  text = trimSpace(text);
+  text = TrimSpace(text);
   if (text.starts_with('#')) text.remove_prefix(1);
   if (text.size() != 6) return kUnreadableStackColor;
   const auto channel = [&](size_t at) { return hexByte(text.substr(at, 2)).value_or(0); };

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "model/text.h"
+
 namespace ws::canvas {
 namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 std::optional<int> hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -18,14 +16,8 @@ std::optional<int> hexDigit(char c) {
 
 }  // namespace
 
-std::string_view trimSpace(std::string_view s) {
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::string normalizedKind(std::string_view kind) {
-  std::string lower(trimSpace(kind));
+  std::string lower(TrimSpace(kind));
   std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   });

@@ -9,8 +9,6 @@
 
 namespace ws::canvas {
 
-std::string_view trimSpace(std::string_view s);
-
 // Trimmed and lower-cased (ASCII), the form under which kinds are compared and looked up.
 std::string normalizedKind(std::string_view kind);
 bool isLogicalKind(std::string_view kind);

@@ -16,12 +16,13 @@
 #include "canvas/undo.h"
 #include "canvas/view.h"
 #include "model/id.h"
+#include "model/text.h"
 
 namespace ws::canvas {
 namespace {
 
 bool sameDeviceID(std::string_view candidate, const std::string& id) {
-  const std::string_view trimmed = trimSpace(candidate);
+  const std::string_view trimmed = TrimSpace(candidate);
   return QString::fromUtf8(trimmed.data(), static_cast<qsizetype>(trimmed.size()))
              .compare(QString::fromStdString(id), Qt::CaseInsensitive) == 0;
 }

@@ -33,6 +33,18 @@ inline size_t ValidUtf8Length(std::string_view s, size_t i) {
   return n;
 }
 
+// Decodes the valid UTF-8 sequence that starts at s[i] into `out`; returns its length, or 0
+// (and leaves `out` alone) when the byte there starts none.
+inline size_t DecodeUtf8(std::string_view s, size_t i, char32_t& out) {
+  const size_t n = ValidUtf8Length(s, i);
+  if (n == 0) return 0;
+  constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t cp = static_cast<unsigned char>(s[i]) & kLeadBits[n];
+  for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  out = cp;
+  return n;
+}
+
 // Whether every byte of the text belongs to a valid UTF-8 sequence.
 inline bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {

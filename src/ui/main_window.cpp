@@ -15,6 +15,7 @@
 #include "ui/find_bar.h"
 #include "ui/recovery_dialog.h"
 #include "ui/template_dock.h"
+#include "ui/text_helpers.h"
 #include "ui/window_state.h"
 
 namespace ws::ui {
@@ -53,12 +54,7 @@ Prompts DefaultPrompts() {
                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                  QMessageBox::Yes);
   };
-  p.Warning = [](QWidget* parent, const QString& title, const QString& text) {
-    // Error texts carry paths and document data: never let them render as markup.
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-  };
+  p.Warning = showPlainWarning;
   p.Confirm = [](QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);

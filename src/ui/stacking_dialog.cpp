@@ -14,7 +14,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <charconv>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -25,6 +24,7 @@
 #include "model/id.h"
 #include "ui/main_window.h"
 #include "ui/record_steps.h"
+#include "ui/text_helpers.h"
 
 namespace ws::ui {
 
@@ -137,13 +137,6 @@ void dropLinksOn(ws::Diagram& diagram, const std::string& stackID,
   });
 }
 
-void defaultWarn(QWidget* parent, const QString& title, const QString& text) {
-  // The message quotes what the user typed: it must show as typed, never render as markup.
-  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
-}
-
 }  // namespace
 
 Result<int64_t> parseIntCell(const QTableWidgetItem* item, int row, const std::string& column) {
@@ -152,19 +145,9 @@ Result<int64_t> parseIntCell(const QTableWidgetItem* item, int row, const std::s
   const auto invalid = [&] {
     return Fail(rowMessage("row ", row + 1, "invalid " + column + " " + quoteText(text)));
   };
-  std::string_view digits = text;
-  const bool negative = digits.front() == '-';
-  if (digits.front() == '+' || negative) digits.remove_prefix(1);
-  if (digits.empty() ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return invalid();
-  // The sign stays on for parsing so that the most negative value is in range.
-  const std::string signedDigits = (negative ? "-" : "") + std::string(digits);
-  int64_t value = 0;
-  const auto [end, ec] =
-      std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), value);
-  if (ec != std::errc() || end != signedDigits.data() + signedDigits.size()) return invalid();
-  return value;
+  const std::optional<int64_t> value = parseSignedInt(text);
+  if (!value) return invalid();
+  return *value;
 }
 
 // --- the dialog ----------------------------------------------------------------------------
@@ -277,7 +260,7 @@ void StackingDialog::failSave(const ws::Stack& before, const ws::Stack& now, con
   const bool changed = before.Name != now.Name || before.Vendor != now.Vendor ||
                        before.Model != now.Model || !sameList(before.Members, now.Members);
   if (changed && OnChanged) OnChanged();
-  const auto warn = Warn ? Warn : defaultWarn;
+  const auto warn = Warn ? Warn : showPlainWarning;
   warn(Dialog, QStringLiteral("Stacking Support"), toQ(error.text()));
 }
 

@@ -17,7 +17,6 @@
 
 #include "model/diagram.h"
 #include "model/error.h"
-#include "ui/quote_text.h"
 
 class QCheckBox;
 class QComboBox;

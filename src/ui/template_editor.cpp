@@ -11,7 +11,6 @@
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
-#include <charconv>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -20,8 +19,8 @@
 
 #include "canvas/canvas.h"
 #include "ui/main_window.h"
-#include "ui/quote_text.h"
 #include "ui/template_dock.h"
+#include "ui/text_helpers.h"
 
 namespace ws::ui {
 
@@ -42,26 +41,6 @@ std::string rowMessage(int n, std::string_view what, std::string_view quoted = {
   return message;
 }
 
-// An optional sign and decimal digits within 64 bits; anything else is none.
-std::optional<int64_t> parseOrder(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  const bool negative = text.front() == '-';
-  std::string_view digits = text;
-  if (negative || text.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  // The sign goes back on for parsing so that the most negative value stays in range.
-  std::string signedDigits = negative ? "-" : "";
-  signedDigits.append(digits);
-  int64_t value = 0;
-  const char* end = signedDigits.data() + signedDigits.size();
-  const auto [at, ec] = std::from_chars(signedDigits.data(), end, value);
-  if (ec != std::errc() || at != end) return std::nullopt;
-  return value;
-}
-
 // Sorting the order column by its text would put 10 before 2; numbers sort by value and come
 // before cells that hold no number.
 class OrderItem : public QTableWidgetItem {
@@ -69,8 +48,8 @@ class OrderItem : public QTableWidgetItem {
   using QTableWidgetItem::QTableWidgetItem;
 
   bool operator<(const QTableWidgetItem& other) const override {
-    const std::optional<int64_t> mine = parseOrder(trimmed(text()));
-    const std::optional<int64_t> theirs = parseOrder(trimmed(other.text()));
+    const std::optional<int64_t> mine = parseSignedInt(trimmed(text()));
+    const std::optional<int64_t> theirs = parseSignedInt(trimmed(other.text()));
     if (mine && theirs) return *mine < *theirs;
     if (mine || theirs) return mine.has_value();
     return QTableWidgetItem::operator<(other);
@@ -161,13 +140,6 @@ void dropMissingMembers(RecordMap<ws::Port>& ports) {
     copy->ChannelMembers = std::move(kept);
     port = std::move(copy);
   }
-}
-
-void defaultWarn(QWidget* parent, const QString& title, const QString& text) {
-  // Validation messages quote what the user typed: it must show as typed, never as markup.
-  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
 }
 
 // The editor's table has no columns for these; without carrying them over, every OK would
@@ -399,7 +371,7 @@ Result<std::vector<templates::Port>> TemplateEditorDialog::readPorts() const {
     if (p.Kind.empty()) return Fail(rowMessage(n, "missing Kind"));
     if (order.empty()) {
       p.Order = n;
-    } else if (const std::optional<int64_t> value = parseOrder(order)) {
+    } else if (const std::optional<int64_t> value = parseSignedInt(order)) {
       p.Order = *value;
     } else {
       return Fail(rowMessage(n, "invalid Order ", quoteText(order)));
@@ -411,7 +383,7 @@ Result<std::vector<templates::Port>> TemplateEditorDialog::readPorts() const {
 }
 
 void TemplateEditorDialog::warn(const std::string& text) {
-  const auto show = Warn ? Warn : defaultWarn;
+  const auto show = Warn ? Warn : showPlainWarning;
   show(Dialog, QString::fromLatin1(kTitle), toQ(text));
 }
 

@@ -1,39 +1,14 @@
-#include "ui/quote_text.h"
+#include "ui/text_helpers.h"
 
 #include <QChar>
+#include <QMessageBox>
+#include <charconv>
 #include <cstdio>
+
+#include "json/utf8.h"
 
 namespace ws::ui {
 namespace {
-
-// Decodes one UTF-8 sequence at s[i]; 0 bytes taken means an invalid byte.
-size_t decodeUTF8(std::string_view s, size_t i, char32_t& out) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char lead = b(0);
-  size_t len = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if (lead < 0x80) {
-    out = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    len = 2, cp = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    len = 3, cp = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    len = 4, cp = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  out = cp;
-  return len;
-}
 
 // Letters, marks, numbers, punctuation, symbols and the ASCII blank: what a quoted text shows
 // as itself.
@@ -80,7 +55,7 @@ std::string quoteText(std::string_view text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     char32_t c = 0;
-    const size_t width = decodeUTF8(text, i, c);
+    const size_t width = json::DecodeUtf8(text, i, c);
     if (width == 0) {
       out += hexEscape("\\x%02x", static_cast<unsigned char>(text[i]));
       ++i;
@@ -128,6 +103,30 @@ std::string quoteText(std::string_view text) {
   }
   out += '"';
   return out;
+}
+
+std::optional<int64_t> parseSignedInt(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  std::string_view digits = text;
+  if (negative || (!text.empty() && text.front() == '+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  // The sign goes back on for parsing so that the most negative value stays in range.
+  std::string signedDigits = negative ? "-" : "";
+  signedDigits.append(digits);
+  int64_t value = 0;
+  const char* end = signedDigits.data() + signedDigits.size();
+  const auto [at, ec] = std::from_chars(signedDigits.data(), end, value);
+  if (ec != std::errc() || at != end) return std::nullopt;
+  return value;
+}
+
+void showPlainWarning(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 }  // namespace ws::ui
