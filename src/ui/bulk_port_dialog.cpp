@@ -19,19 +19,6 @@ namespace {
 
 const char* const kDefaultIDFormat = "{prefix}{n}";
 
-// The same fixed lists as the template editor's port table, so generated rows show their
-// kind and side unchanged there.
-const QStringList& kindEntries() {
-  static const QStringList entries = {"RJ45", "SFP",    "SFP+", "QSFP",         "console",
-                                      "mgmt", "serial", "PSU",  "port-channel", "other"};
-  return entries;
-}
-
-const QStringList& sideEntries() {
-  static const QStringList entries = {"top", "bottom", "left", "right"};
-  return entries;
-}
-
 QString toQ(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // Trimming goes through Qt so that the same white space counts here as in the line edits.
@@ -54,18 +41,6 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
   }
   out.append(text.substr(start));
   return out;
-}
-
-// An unknown value leaves the first entry current rather than adding one the table cannot
-// show.
-QComboBox* newFixedCombo(const QStringList& entries, const QString& value) {
-  auto* combo = new QComboBox;
-  combo->addItems(entries);
-  if (!value.isEmpty()) {
-    const int at = entries.indexOf(value);
-    if (at >= 0) combo->setCurrentIndex(at);
-  }
-  return combo;
 }
 
 QSpinBox* newSpin(int min, int max, int value) {
@@ -219,8 +194,10 @@ void BulkPortDialog::buildForm() {
   PrefixEdit = newEdit(QStringLiteral("Gi1/0/"));
   IDFormatEdit = newEdit(QString::fromLatin1(kDefaultIDFormat));
   StartNumberSpin = newSpin(1, 1024, 1);
-  KindCombo = newFixedCombo(kindEntries(), QStringLiteral("RJ45"));
-  SideCombo = newFixedCombo(sideEntries(), QStringLiteral("bottom"));
+  // The template editor's own combos, so generated rows show their kind and side unchanged
+  // in its port table.
+  KindCombo = newKindCombo(QString::fromLatin1(kDefaultPortKind));
+  SideCombo = newSideCombo(QString::fromLatin1(kDefaultPortSide));
   OrderStartSpin = newSpin(1, 1024, 1);
   OrderStepSpin = newSpin(1, 16, 1);
   SpeedEdit = newEdit({});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "templates/template.h"
+#include "ui/port_fields.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,8 +35,8 @@ struct bulkConfig {
   int OrderStep = 1;
   std::string Prefix = "Gi1/0/";
   std::string IDFormat = "{prefix}{n}";
-  std::string Kind = "RJ45";
-  std::string Side = "bottom";
+  std::string Kind = kDefaultPortKind;
+  std::string Side = kDefaultPortSide;
   std::string Speed;
   std::string ComboGroup;
   std::string Notes;

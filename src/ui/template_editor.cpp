@@ -56,13 +56,6 @@ class OrderItem : public QTableWidgetItem {
   }
 };
 
-QComboBox* newFixedCombo(const QStringList& entries, const QString& value) {
-  auto* combo = new QComboBox;
-  combo->addItems(entries);
-  setComboSelection(combo, value);
-  return combo;
-}
-
 // A stored kind or side outside the fixed list would otherwise be rewritten to the first entry
 // by an OK that never touched the row (the built-in catalogue has "management" ports), so the
 // row's combo carries the stored value as one more entry.
@@ -161,17 +154,6 @@ void carryHiddenFields(std::vector<templates::Port>& ports,
 
 // --- cells ---------------------------------------------------------------------------------
 
-const QStringList& kindEntries() {
-  static const QStringList entries = {"RJ45", "SFP",    "SFP+", "QSFP",         "console",
-                                      "mgmt", "serial", "PSU",  "port-channel", "other"};
-  return entries;
-}
-
-const QStringList& sideEntries() {
-  static const QStringList entries = {"top", "bottom", "left", "right"};
-  return entries;
-}
-
 std::string cellText(const QTableWidgetItem* item) { return item ? trimmed(item->text()) : ""; }
 
 bool cellCheck(const QTableWidgetItem* item) { return item && item->checkState() == Qt::Checked; }
@@ -187,16 +169,6 @@ QTableWidgetItem* makeCheckItem(bool flag) {
 std::string comboText(const QWidget* cellWidget) {
   const auto* combo = qobject_cast<const QComboBox*>(cellWidget);
   return combo ? trimmed(combo->currentText()) : "";
-}
-
-QComboBox* newKindCombo(const QString& value) { return newFixedCombo(kindEntries(), value); }
-
-QComboBox* newSideCombo(const QString& value) { return newFixedCombo(sideEntries(), value); }
-
-void setComboSelection(QComboBox* combo, const QString& value) {
-  if (!combo || value.isEmpty()) return;
-  const int at = combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (at >= 0) combo->setCurrentIndex(at);
 }
 
 // --- the diagram ---------------------------------------------------------------------------
@@ -293,8 +265,8 @@ void TemplateEditorDialog::addRow() {
   port.ID += std::to_string(n);
   port.Name = "Port";
   port.Name += std::to_string(n);
-  port.Kind = "RJ45";
-  port.Side = "bottom";
+  port.Kind = kDefaultPortKind;
+  port.Side = kDefaultPortSide;
   port.Order = n;
   addPortRow(port);
 }
@@ -358,7 +330,7 @@ Result<std::vector<templates::Port>> TemplateEditorDialog::readPorts() const {
     p.Kind = comboText(Table->cellWidget(row, kColKind));
     p.ComboGroup = cellText(Table->item(row, kColComboGroup));
     p.Side = comboText(Table->cellWidget(row, kColSide));
-    if (p.Side.empty()) p.Side = "bottom";
+    if (p.Side.empty()) p.Side = kDefaultPortSide;
     const std::string order = cellText(Table->item(row, kColOrder));
     p.Speed = cellText(Table->item(row, kColSpeed));
     p.PoE = cellCheck(Table->item(row, kColPoE));

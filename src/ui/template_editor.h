@@ -21,6 +21,7 @@
 #include "templates/store.h"
 #include "templates/template.h"
 #include "ui/bulk_port_dialog.h"
+#include "ui/port_fields.h"
 #include "ui/record_steps.h"
 
 class QComboBox;
@@ -49,20 +50,11 @@ enum PortColumn : int {
   kPortColumnCount
 };
 
-// The fixed entries of the kind and side combos, in the order shown.
-const QStringList& kindEntries();
-const QStringList& sideEntries();
-
 // Cells of the port table. A missing item or widget reads as empty or unchecked.
 std::string cellText(const QTableWidgetItem* item);
 bool cellCheck(const QTableWidgetItem* item);
 QTableWidgetItem* makeCheckItem(bool flag);
 std::string comboText(const QWidget* cellWidget);
-QComboBox* newKindCombo(const QString& value);
-QComboBox* newSideCombo(const QString& value);
-// The first entry equal to the value (letter case counts) becomes current; an empty or unknown
-// value leaves the combo as it was.
-void setComboSelection(QComboBox* combo, const QString& value);
 
 // The diagram ports of a device made from the template, keyed by port id: what a new device of
 // that template gets.
