@@ -15,6 +15,7 @@
 #include "canvas/scene.h"
 #include "canvas/undo.h"
 #include "model/id.h"
+#include "ui/port_fields.h"
 
 namespace ws::ui {
 
@@ -94,23 +95,6 @@ bool isSwitchCategory(const std::string& category) {
   return toQ(category).trimmed().compare(QStringLiteral("switch"), Qt::CaseInsensitive) == 0;
 }
 
-ws::Port portFromTemplate(const templates::Port& tp) {
-  ws::Port p;
-  p.ID = tp.ID;
-  p.TemplateID = tp.ID;
-  p.Name = tp.Name;
-  p.Kind = tp.Kind;
-  p.ComboGroup = tp.ComboGroup;
-  p.Side = tp.Side;
-  p.Order = tp.Order;
-  p.Speed = tp.Speed;
-  p.PoE = tp.PoE;
-  p.Role = tp.Role;
-  p.VLANCapable = tp.VLANCapable;
-  p.Notes = tp.Notes;
-  return p;
-}
-
 }  // namespace
 
 std::vector<std::string> splitTags(std::string_view text) {
@@ -159,12 +143,7 @@ std::shared_ptr<Device> deviceFromTemplate(const templates::Template& t,
   device->Icon = t.Icon;
   applyDeviceFields(*device, fields);
   device->Labels = DeviceLabels{.ShowHostname = true, .ShowIP = true, .ShowVLAN = false};
-  RecordMap<ws::Port>& ports = Ensure(device->Ports);
-  if (t.Ports) {
-    for (const templates::Port& tp : *t.Ports) {
-      ports[tp.ID] = std::make_shared<ws::Port>(portFromTemplate(tp));
-    }
-  }
+  Ensure(device->Ports) = templateToPorts(t);
   if (device->Icon.empty() && isSwitchCategory(t.Category)) {
     device->Icon = "device_icons/switch.png";
   }

@@ -173,28 +173,6 @@ std::string comboText(const QWidget* cellWidget) {
 
 // --- the diagram ---------------------------------------------------------------------------
 
-RecordMap<ws::Port> templateToPorts(const templates::Template& t) {
-  RecordMap<ws::Port> ports;
-  if (!t.Ports) return ports;
-  for (const templates::Port& tp : *t.Ports) {
-    auto p = std::make_shared<ws::Port>();
-    p->ID = tp.ID;
-    p->TemplateID = tp.ID;
-    p->Name = tp.Name;
-    p->Kind = tp.Kind;
-    p->ComboGroup = tp.ComboGroup;
-    p->Side = tp.Side;
-    p->Order = tp.Order;
-    p->Speed = tp.Speed;
-    p->PoE = tp.PoE;
-    p->Role = tp.Role;
-    p->VLANCapable = tp.VLANCapable;
-    p->Notes = tp.Notes;
-    ports[tp.ID] = std::move(p);
-  }
-  return ports;
-}
-
 RecordMap<ws::Port> rebuildDevicePorts(const ws::Device& device, const templates::Template& t,
                                        const std::set<std::string>& linked) {
   RecordMap<ws::Port> ports = templateToPorts(t);

@@ -56,10 +56,6 @@ bool cellCheck(const QTableWidgetItem* item);
 QTableWidgetItem* makeCheckItem(bool flag);
 std::string comboText(const QWidget* cellWidget);
 
-// The diagram ports of a device made from the template, keyed by port id: what a new device of
-// that template gets.
-RecordMap<ws::Port> templateToPorts(const templates::Template& t);
-
 // The device's ports after its template changed to `t`. The template's ports replace the old
 // ones, but what only the diagram knows survives: the `Disabled` flag and channel members of a
 // port the template keeps; ports made on the diagram (no template port id, such as port
