@@ -3,7 +3,6 @@
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QDockWidget>
@@ -21,6 +20,7 @@
 #include "canvas/view.h"
 #include "canvas_fixtures.h"
 #include "doc/document.h"
+#include "temp_home_window.h"
 #include "test_support.h"
 #include "ui/template_dock.h"
 #include "ui/window_state.h"
@@ -31,20 +31,10 @@ namespace {
 using ws::test::MakeDevice;
 using ws::test::MakeLink;
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public test::TempHomeWindowTest {
  protected:
   void SetUp() override {
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + "/config").c_str(), 1);
-    auto store = templates::OpenSQLite(home.path() + "/config/Wirescape/templates.db");
-    ASSERT_TRUE(store);
-    ASSERT_TRUE((*store)->EnsureDefaults());
-    auto built = NewMainWindow(*store, "0.1.0");
-    ASSERT_TRUE(built) << built.error().text();
-    w = std::move(*built);
-    w->prompts.SaveFile = [this](QWidget*, const QString&, const QString&) {
-      return QString::fromStdString(saveAnswer);
-    };
+    ASSERT_NO_FATAL_FAILURE(TempHomeWindowTest::SetUp());
     w->prompts.OpenFile = [this](QWidget*, const QString&, const QString&) {
       return QString::fromStdString(openAnswer);
     };
@@ -52,17 +42,12 @@ class MainWindowTest : public testing::Test {
       questions.push_back(title.toStdString());
       return questionAnswer;
     };
-    w->prompts.Warning = [this](QWidget*, const QString& title, const QString& text) {
-      warnings.push_back(title.toStdString() + ": " + text.toStdString());
-    };
     w->prompts.Confirm = [this](QWidget*, const QString& title, const QString&) {
       questions.push_back(title.toStdString());
       return false;
     };
-    QCoreApplication::processEvents();  // the window-state restore of the first turn
   }
 
-  std::string title() const { return w->Window->windowTitle().toStdString(); }
   Diagram& diagram() { return *w->Canvas->Diagram; }
   canvas::Scene& scene() { return *w->Canvas->Scene; }
   canvas::View& view() { return *w->Canvas->View; }
@@ -82,11 +67,9 @@ class MainWindowTest : public testing::Test {
     return out;
   }
 
-  test::TempDir home;
-  std::unique_ptr<MainWindow> w;
-  std::string saveAnswer, openAnswer;
+  std::string openAnswer;
   QMessageBox::StandardButton questionAnswer = QMessageBox::No;
-  std::vector<std::string> questions, warnings;
+  std::vector<std::string> questions;
 };
 
 TEST_F(MainWindowTest, TitleFollowsPathAndChanges) {

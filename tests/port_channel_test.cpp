@@ -3,7 +3,6 @@
 // window's "Diagram" menu opening it.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +25,7 @@
 #include "canvas/canvas.h"
 #include "canvas/view.h"
 #include "canvas_fixtures.h"
+#include "temp_home_window.h"
 #include "test_support.h"
 #include "ui/main_window.h"
 #include "ui/port_channel_dialog.h"
@@ -520,17 +520,9 @@ TEST(FindOrCreatePort, ReusesOnlyAChannelPortOfThatName) {
 }
 
 // The window's "Diagram" > "Port Channels" runs the dialog modally over the window.
-TEST(PortChannelMenu, OpensOverTheWindowAndPushesTheStep) {
-  test::TempDir home;
-  setenv("HOME", home.path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home.path() + "/config").c_str(), 1);
-  auto store = templates::OpenSQLite(home.path() + "/config/Wirescape/templates.db");
-  ASSERT_TRUE(store);
-  auto built = NewMainWindow(*store, "0.1.0");
-  ASSERT_TRUE(built) << built.error().text();
-  std::unique_ptr<MainWindow> w = std::move(*built);
-  QCoreApplication::processEvents();
+using PortChannelMenu = test::TempHomeWindowTest;
 
+TEST_F(PortChannelMenu, OpensOverTheWindowAndPushesTheStep) {
   auto d = test::FreshDiagram();
   Put(*d, MakeDevice(kA, 0, 0, {{"ga1", "Gi1/1", "right", 1}}, "core1"));
   Put(*d, MakeDevice(kB, 500, 0, {{"gb1", "Gi0/1", "left", 1}}, "acc1"));

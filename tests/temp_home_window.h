@@ -18,41 +18,64 @@
 
 namespace ws::test {
 
-class TempHomeWindowTest : public testing::Test {
+// A temporary home (HOME and the configuration folder point into it) with its template store
+// open; windows started here answer the file dialogs from the test and collect the warnings and
+// confirmations instead of showing them.
+class TempHomeTest : public testing::Test {
  protected:
   void SetUp() override {
     setenv("HOME", home.path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home.path() + "/config").c_str(), 1);
-    auto store = templates::OpenSQLite(home.path() + "/config/Wirescape/templates.db");
-    ASSERT_TRUE(store) << store.error().text();
-    ASSERT_TRUE((*store)->EnsureDefaults());
-    auto built = ui::NewMainWindow(*store, "0.1.0");
-    ASSERT_TRUE(built) << built.error().text();
-    w = std::move(*built);
-    w->prompts.SaveFile = [this](QWidget*, const QString& caption, const QString& filter) {
+    auto opened = templates::OpenSQLite(home.path() + "/config/Wirescape/templates.db");
+    ASSERT_TRUE(opened) << opened.error().text();
+    store = *opened;
+    ASSERT_TRUE(store->EnsureDefaults());
+  }
+
+  // A main window on the home's store, after the first event-loop turn (the window-state
+  // restore); null, with a test failure, when it cannot be built.
+  std::unique_ptr<ui::MainWindow> startWindow() {
+    auto built = ui::NewMainWindow(store, "0.1.0");
+    EXPECT_TRUE(built) << built.error().text();
+    if (!built) return nullptr;
+    std::unique_ptr<ui::MainWindow> window = std::move(*built);
+    window->prompts.SaveFile = [this](QWidget*, const QString& caption, const QString& filter) {
       saveQuestions.push_back(caption.toStdString() + " | " + filter.toStdString());
       return QString::fromStdString(saveAnswer);
     };
-    w->prompts.Warning = [this](QWidget*, const QString& title, const QString& text) {
+    window->prompts.Warning = [this](QWidget*, const QString& title, const QString& text) {
       warnings.push_back(title.toStdString() + ": " + text.toStdString());
       if (OnWarning) OnWarning();
     };
-    w->prompts.Confirm = [this](QWidget*, const QString& title, const QString& text) {
+    window->prompts.Confirm = [this](QWidget*, const QString& title, const QString& text) {
       confirms.push_back(title.toStdString() + ": " + text.toStdString());
       return confirmAnswer;
     };
-    QCoreApplication::processEvents();  // the window-state restore of the first turn
+    QCoreApplication::processEvents();
+    return window;
   }
 
-  std::string title() const { return w->Window->windowTitle().toStdString(); }
-
   TempDir home;
-  std::unique_ptr<ui::MainWindow> w;
+  std::shared_ptr<templates::Store> store;
   std::string saveAnswer;
   bool confirmAnswer = false;
   std::vector<std::string> saveQuestions, warnings, confirms;
   // Runs while a warning is on screen.
   std::function<void()> OnWarning;
+};
+
+// One main window started in the temporary home.
+class TempHomeWindowTest : public TempHomeTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
+    w = startWindow();
+    ASSERT_TRUE(w);
+  }
+
+  std::string title() const { return w->Window->windowTitle().toStdString(); }
+
+  std::unique_ptr<ui::MainWindow> w;
 };
 
 }  // namespace ws::test

@@ -4,7 +4,6 @@
 #include "ui/window_state.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QKeySequence>
@@ -14,34 +13,15 @@
 #include <filesystem>
 #include <sstream>
 
+#include "temp_home_window.h"
 #include "test_support.h"
 #include "ui/main_window.h"
 
 namespace ws::ui {
 namespace {
 
-class WindowStateTest : public testing::Test {
+class WindowStateTest : public test::TempHomeTest {
  protected:
-  void SetUp() override {
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + "/config").c_str(), 1);
-    auto opened = templates::OpenSQLite(home.path() + "/config/Wirescape/templates.db");
-    ASSERT_TRUE(opened);
-    store = *opened;
-  }
-
-  // Starts the window and lets the first event-loop turn restore its state.
-  std::unique_ptr<MainWindow> start() {
-    auto built = NewMainWindow(store, "0.1.0");
-    EXPECT_TRUE(built) << built.error().text();
-    if (!built) return nullptr;
-    (*built)->prompts.Warning = [this](QWidget*, const QString& title, const QString& text) {
-      warnings.push_back(title.toStdString() + ": " + text.toStdString());
-    };
-    QCoreApplication::processEvents();
-    return std::move(*built);
-  }
-
   // The log's messages without their time stamps, which must be RFC 3339 with whole seconds.
   std::vector<std::string> logMessages() {
     std::istringstream in(test::ReadFile(home.path() + "/config/Wirescape/window-state.log"));
@@ -61,13 +41,10 @@ class WindowStateTest : public testing::Test {
     return out;
   }
 
-  test::TempDir home;
-  std::shared_ptr<templates::Store> store;
-  std::vector<std::string> warnings;
 };
 
 TEST_F(WindowStateTest, FirstStartLogsTheRestoreAndKeepsTheDefaultSize) {
-  auto w = start();
+  auto w = startWindow();
   const std::string ini = home.path() + "/config/Wirescape/ui.ini";
   EXPECT_EQ(logMessages(), (std::vector<std::string>{
                                "restore ini load path=" + ini,
@@ -81,7 +58,7 @@ TEST_F(WindowStateTest, FirstStartLogsTheRestoreAndKeepsTheDefaultSize) {
 }
 
 TEST_F(WindowStateTest, MovesWithinTheDebounceSaveOnceAsAuto) {
-  auto w = start();
+  auto w = startWindow();
   w->Window->move(10, 10);
   w->Window->move(20, 20);
   w->Window->move(30, 30);
@@ -135,7 +112,7 @@ TEST_F(WindowStateTest, ManualGeometryOffScreenIsClampedAtTheNextStart) {
     s->setValue("ui/mainwindow_width", 640);
     s->setValue("ui/mainwindow_height", 480);
   }
-  auto w = start();
+  auto w = startWindow();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const QRect want = clampToScreens(QRect(90000, 90000, 640, 480), {screen});
   EXPECT_EQ(w->Window->geometry(), want);
@@ -148,13 +125,13 @@ TEST_F(WindowStateTest, ManualGeometryOffScreenIsClampedAtTheNextStart) {
 
 TEST_F(WindowStateTest, HiddenInspectorStaysHiddenAfterARestart) {
   {
-    auto w = start();
+    auto w = startWindow();
     w->InspectorToggle->trigger();
     EXPECT_FALSE(w->InspectorDock->isVisible());
     EXPECT_FALSE(qsettings()->value("ui/inspector_visible", true).toBool());
     w->Window->close();
   }
-  auto w = start();
+  auto w = startWindow();
   EXPECT_FALSE(w->InspectorDock->isVisible());
   EXPECT_FALSE(w->InspectorToggle->isChecked());
   EXPECT_TRUE(w->LegendDock->isVisible());
@@ -169,7 +146,7 @@ TEST_F(WindowStateTest, RecentFilesOrderLimitAndNormalisation) {
     s->setValue("ui/recent_files", QStringList{"/docs/b/../plan.topox", "", "/docs//plan.topox",
                                                "/docs/other.topox/"});
   }
-  auto w = start();
+  auto w = startWindow();
   EXPECT_EQ(w->RecentFiles, (std::vector<std::string>{"/docs/plan.topox", "/docs/other.topox"}));
 
   for (int i = 0; i < 11; ++i) w->addRecentFile("/f/" + std::to_string(i) + ".topox");
@@ -186,7 +163,7 @@ TEST_F(WindowStateTest, RecentFilesOrderLimitAndNormalisation) {
 }
 
 TEST_F(WindowStateTest, EmptyRecentMenuAndADeletedFile) {
-  auto w = start();
+  auto w = startWindow();
   ASSERT_EQ(recentMenuTexts(*w), (std::vector<std::string>{"(No Recent Files)"}));
   EXPECT_FALSE(w->RecentMenu->actions().front()->isEnabled());
 
@@ -199,7 +176,7 @@ TEST_F(WindowStateTest, EmptyRecentMenuAndADeletedFile) {
 
 // A file name is shown as it is: "&" is a character of the name, not a keyboard mnemonic.
 TEST_F(WindowStateTest, RecentFileNamesReadLiterally) {
-  auto w = start();
+  auto w = startWindow();
   w->addRecentFile("/docs/R&D.topox");
   const QString text = w->RecentMenu->actions().front()->text();
   EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text.toStdString();
