@@ -101,44 +101,100 @@ Status MakeDirAll(const std::string& dir) {
   return {};
 }
 
+namespace {
+
+// Where a save lands: the file a link points to, with the mode the written file keeps.
+struct saveTarget {
+  std::string path;
+  std::string dir;
+  mode_t mode = 0;
+};
+
+// The new contents, written beside the target until they replace it.
+struct temporaryFile {
+  std::string path;
+  int fd = -1;
+  std::FILE* out = nullptr;
+};
+
+Result<saveTarget> resolveTarget(const std::string& path, mode_t newMode) {
+  auto resolved = linkTarget(path);
+  if (!resolved) return Fail(resolved.error());
+  saveTarget target{*resolved, folderOf(*resolved), 0};
+  struct stat existing {};
+  const bool replacing = stat(target.path.c_str(), &existing) == 0;
+  // The rename would replace a file its owner made read-only; refuse as open() would.
+  if (replacing && access(target.path.c_str(), W_OK) != 0)
+    return Fail(SysError("open", path, errno));
+  target.mode = replacing ? (existing.st_mode & 07777) : (newMode & ~currentUmask());
+  return target;
+}
+
+Result<temporaryFile> prepareTemporary(const saveTarget& target, const std::string& path) {
+  temporaryFile tmp{target.dir + "/." + PathBase(target.path) + ".tmp-XXXXXX"};
+  tmp.fd = mkostemp(tmp.path.data(), O_CLOEXEC);
+  if (tmp.fd < 0) return Fail(SysError("open", path, errno));
+  tmp.out = fdopen(tmp.fd, "wb");
+  if (!tmp.out) {
+    const int err = errno;
+    close(tmp.fd);
+    unlink(tmp.path.c_str());
+    return Fail(SysError("open", path, err));
+  }
+  return tmp;
+}
+
+Status writeContents(const temporaryFile& tmp, const std::string& path,
+                     const std::function<Status(std::FILE*)>& write) {
+  if (Status s = write(tmp.out); !s) return s;
+  if (std::fflush(tmp.out) != 0) return Fail(SysError("write", path, errno));
+  return {};
+}
+
+Status keepMode(const temporaryFile& tmp, const saveTarget& target, const std::string& path) {
+  if (fchmod(tmp.fd, target.mode) != 0) return Fail(SysError("chmod", path, errno));
+  return {};
+}
+
+Status syncContents(const temporaryFile& tmp, const std::string& path) {
+  if (fsync(tmp.fd) != 0) return Fail(SysError("sync", path, errno));
+  return {};
+}
+
+// Closes the temporary in any case; a failure to close counts only when all went well before.
+Status closeTemporary(const temporaryFile& tmp, const std::string& path, Status sofar) {
+  if (std::fclose(tmp.out) != 0 && sofar) return Fail(SysError("close", path, errno));
+  return sofar;
+}
+
+Status replaceTarget(const temporaryFile& tmp, const saveTarget& target,
+                     const std::string& path) {
+  if (rename(tmp.path.c_str(), target.path.c_str()) != 0)
+    return Fail(SysError("rename", path, errno));
+  return {};
+}
+
+}  // namespace
+
 Status WriteFileAtomically(const std::string& path, mode_t newMode,
                            const std::function<Status(std::FILE*)>& write,
                            const std::function<Status(const std::string&)>& check) {
-  auto resolved = linkTarget(path);
-  if (!resolved) return Fail(resolved.error());
-  const std::string& target = *resolved;
-  struct stat existing {};
-  const bool replacing = stat(target.c_str(), &existing) == 0;
-  // The rename would replace a file its owner made read-only; refuse as open() would.
-  if (replacing && access(target.c_str(), W_OK) != 0) return Fail(SysError("open", path, errno));
-  const mode_t mode = replacing ? (existing.st_mode & 07777) : (newMode & ~currentUmask());
+  const Result<saveTarget> target = resolveTarget(path, newMode);
+  if (!target) return Fail(target.error());
+  const Result<temporaryFile> tmp = prepareTemporary(*target, path);
+  if (!tmp) return Fail(tmp.error());
 
-  const std::string dir = folderOf(target);
-  std::string tmp = dir + "/." + PathBase(target) + ".tmp-XXXXXX";
-  const int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(SysError("open", path, errno));
-  std::FILE* out = fdopen(fd, "wb");
-  if (!out) {
-    const int err = errno;
-    close(fd);
-    unlink(tmp.c_str());
-    return Fail(SysError("open", path, err));
-  }
-
-  Status result = write(out);
-  if (result && std::fflush(out) != 0) result = Fail(SysError("write", path, errno));
-  if (result && fchmod(fd, mode) != 0) result = Fail(SysError("chmod", path, errno));
-  if (result && fsync(fd) != 0) result = Fail(SysError("sync", path, errno));
-  if (std::fclose(out) != 0 && result) result = Fail(SysError("close", path, errno));
-  if (result && check) result = check(tmp);
-  if (result && rename(tmp.c_str(), target.c_str()) != 0) {
-    result = Fail(SysError("rename", path, errno));
-  }
+  Status result = writeContents(*tmp, path, write);
+  if (result) result = keepMode(*tmp, *target, path);
+  if (result) result = syncContents(*tmp, path);
+  result = closeTemporary(*tmp, path, std::move(result));
+  if (result && check) result = check(tmp->path);
+  if (result) result = replaceTarget(*tmp, *target, path);
   if (!result) {
-    unlink(tmp.c_str());
+    unlink(tmp->path.c_str());
     return result;
   }
-  syncFolder(dir);
+  syncFolder(target->dir);
   return {};
 }
 
