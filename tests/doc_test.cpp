@@ -419,6 +419,27 @@ TEST(Save, FailureLeavesTheExistingFileAndNoLeftovers) {
   EXPECT_EQ(files, 1u);
 }
 
+// A disk that fills up during the write: the error names the step, the file stays as it was.
+TEST(Save, AFullDiskLeavesTheExistingFileAndNoLeftovers) {
+  TempDir dir;
+  const std::string path = dir.file("keep.topox");
+  auto doc = NewDocument(NewDiagram("d"), "v");
+  ASSERT_TRUE(Save(path, doc.get()));
+  const std::string before = ReadFile(path);
+  doc->Diagram->Title = std::string(100000, 'x');
+  Status s;
+  {
+    const test::FileSizeLimit limit(before.size() + 64);
+    s = Save(path, doc.get());
+  }
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().text().rfind("write " + path + ": ", 0), 0u) << s.error().text();
+  EXPECT_EQ(ReadFile(path), before);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
 // A document that could not be opened again, or that a plain (not zip64) archive cannot hold,
 // is refused before anything is written.
 TEST(Save, RefusesWhatCouldNotBeOpenedAgain) {
