@@ -22,22 +22,18 @@ void place(Scene& scene, const ItemMove& move, QPointF at) {
   ws::Diagram& d = *scene.Diagram;
   if (move.Type == kTypeDevice) {
     if (const auto record = FindRecord(d.Devices, move.ID)) setPosition(*record, at);
-    if (const auto item = scene.Devices.find(move.ID); item != scene.Devices.end())
-      item->second->Rect->setPos(at);
   } else if (move.Type == kTypeText) {
     if (const auto record = FindRecord(d.Texts, move.ID)) setPosition(*record, at);
-    if (const auto item = scene.Texts.find(move.ID); item != scene.Texts.end())
-      item->second->setPos(at);
   } else if (move.Type == kTypeStack) {
     if (const auto record = FindRecord(d.Stacks, move.ID)) setPosition(*record, at);
-    if (const auto item = scene.Stacks.find(move.ID); item != scene.Stacks.end())
-      item->second->Rect->setPos(at);
   } else if (move.Type == kTypeGroup) {
     const auto record = FindRecord(d.Groups, move.ID);
     if (!record) return;
     setPosition(*record, at);
     scene.UpdateGroup(*record);
+    return;
   }
+  if (QGraphicsItem* item = PositionedItem(scene, move.Type, move.ID)) item->setPos(at);
 }
 
 bool sameGroup(const ws::Group& a, const ws::Group& b) {
@@ -56,6 +52,22 @@ void writeGroup(Scene& scene, const ws::Group& fields) {
 }
 
 }  // namespace
+
+QGraphicsItem* PositionedItem(const Scene& scene, std::string_view type, const std::string& id) {
+  if (type == kTypeDevice) {
+    const auto device = scene.Devices.find(id);
+    return device == scene.Devices.end() ? nullptr : device->second->Rect;
+  }
+  if (type == kTypeText) {
+    const auto text = scene.Texts.find(id);
+    return text == scene.Texts.end() ? nullptr : text->second;
+  }
+  if (type == kTypeStack) {
+    const auto stack = scene.Stacks.find(id);
+    return stack == scene.Stacks.end() ? nullptr : stack->second->Rect;
+  }
+  return nullptr;
+}
 
 void PlaceItems(Scene& scene, const std::vector<ItemMove>& moves, bool toEnd) {
   if (!scene.Diagram) return;

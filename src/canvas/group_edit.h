@@ -12,6 +12,8 @@
 
 #include "model/diagram.h"
 
+class QGraphicsItem;
+
 namespace ws::canvas {
 
 class Scene;
@@ -24,6 +26,10 @@ struct ItemMove {
   QPointF From;
   QPointF To;
 };
+
+// The item whose position is the element's: a device's or a stack's box, a text; none for any
+// other type or an id the scene does not show.
+QGraphicsItem* PositionedItem(const Scene& scene, std::string_view type, const std::string& id);
 
 // Puts every element, item and record, where one end of its move says, then routes the links
 // once and stamps the diagram.

@@ -128,18 +128,12 @@ void View::deleteDevice(const std::string& deviceID) {
 
 namespace {
 
-// The box of a device or the item of a text; none for anything else.
+// The box of a device or the item of a text: what a drag of the view records; none for anything
+// else (stacks record their own moves).
 QGraphicsItem* movableItem(const canvas::Scene& scene, const std::string& type,
                            const std::string& id) {
-  if (type == kTypeDevice) {
-    const auto device = scene.Devices.find(id);
-    return device == scene.Devices.end() ? nullptr : device->second->Rect;
-  }
-  if (type == kTypeText) {
-    const auto text = scene.Texts.find(id);
-    return text == scene.Texts.end() ? nullptr : text->second;
-  }
-  return nullptr;
+  if (type != kTypeDevice && type != kTypeText) return nullptr;
+  return PositionedItem(scene, type, id);
 }
 
 QString moveStepText(const std::vector<ItemMove>& moves) {

@@ -93,18 +93,9 @@ bool View::handleGroupMove(QMouseEvent* event) {
   const QPointF corner = PlacedPoint(d, start.topLeft() + (at - groupDrag->Press));
   const QPointF shift = corner - start.topLeft();
   group->SetRect(start.translated(shift));
-  for (const ItemMove& item : groupDrag->Contents) {
-    if (item.Type == kTypeDevice) {
-      if (const auto device = Scene->Devices.find(item.ID); device != Scene->Devices.end())
-        device->second->Rect->setPos(item.From + shift);
-    } else if (item.Type == kTypeText) {
-      if (const auto text = Scene->Texts.find(item.ID); text != Scene->Texts.end())
-        text->second->setPos(item.From + shift);
-    } else if (item.Type == kTypeStack) {
-      if (const auto stack = Scene->Stacks.find(item.ID); stack != Scene->Stacks.end())
-        stack->second->Rect->setPos(item.From + shift);
-    }
-  }
+  for (const ItemMove& item : groupDrag->Contents)
+    if (QGraphicsItem* moved = PositionedItem(*Scene, item.Type, item.ID))
+      moved->setPos(item.From + shift);
   return true;
 }
 
