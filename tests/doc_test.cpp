@@ -142,6 +142,49 @@ TEST(Save, WritesManifestThenDiagramInTheDocumentLayout) {
   EXPECT_TRUE((*loaded)->Assets.empty());
 }
 
+std::string entryText(const std::string& path, const char* name) {
+  int err = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  EXPECT_TRUE(za) << "libzip error " << err;
+  if (!za) return {};
+  std::string out;
+  zip_stat_t st;
+  if (zip_stat(za, name, 0, &st) == 0) {
+    zip_file_t* f = zip_fopen(za, name, 0);
+    out.resize(st.size);
+    EXPECT_EQ(zip_fread(f, out.data(), st.size), static_cast<zip_int64_t>(st.size));
+    zip_fclose(f);
+  } else {
+    ADD_FAILURE() << "no entry " << name;
+  }
+  zip_discard(za);
+  return out;
+}
+
+// The manifest's key order is part of the file format: its bytes are pinned, and the saved
+// entry holds exactly those bytes for the manifest that loads back from it.
+TEST(Save, ManifestInItsExactBytes) {
+  const Manifest m{1, "0.1.0", Time::FromUnix(1714555812, 123456000),
+                   Time::FromUnix(1714559999, 0)};
+  const std::string text = EncodeManifest(m);
+  EXPECT_EQ(text,
+            "{\n  \"format_version\": 1,\n  \"app_version\": \"0.1.0\",\n"
+            "  \"created_at\": \"2024-05-01T09:30:12.123456Z\",\n"
+            "  \"modified_at\": \"2024-05-01T10:39:59Z\"\n}");
+  Manifest back;
+  ASSERT_TRUE(DecodeManifest(text, back));
+  EXPECT_EQ(EncodeManifest(back), text);
+
+  TempDir dir;
+  const std::string path = dir.file("a.topox");
+  auto doc = NewDocument(NewDiagram("d"), "0.1.0");
+  ASSERT_TRUE(Save(path, doc.get()));
+  auto loaded = Load(path);
+  ASSERT_TRUE(loaded) << loaded.error().text();
+  EXPECT_EQ(entryText(path, "manifest.json"), EncodeManifest((*loaded)->Manifest));
+  EXPECT_EQ(entryText(path, "diagram.json"), *json::EncodeDiagram(*doc->Diagram, true));
+}
+
 TEST(Save, AssetsAndTemplatesFollowTheJSONEntriesAndReadBack) {
   TempDir dir;
   const std::string path = dir.file("a.topox");

@@ -297,6 +297,81 @@ TEST(Codec, RichDiagramRoundTripsByteForByte) {
   }
 }
 
+// A diagram holding one record of every kind with every field at its zero value, so that every
+// field that may be left out is.
+std::shared_ptr<Diagram> bareRecords() {
+  auto d = std::make_shared<Diagram>();
+  auto dev = std::make_shared<Device>();
+  Ensure(dev->Ports)["p"] = std::make_shared<Port>();
+  d->Devices = RecordMap<Device>{{"d", dev}, {"e", std::make_shared<Device>()}};
+  d->Links = RecordMap<Link>{{"l", std::make_shared<Link>()}};
+  d->Texts = RecordMap<Text>{{"t", std::make_shared<Text>()}};
+  d->Groups = RecordMap<Group>{{"g", std::make_shared<Group>()}};
+  auto stack = std::make_shared<Stack>();
+  stack->Members = std::vector<StackMember>(1);
+  stack->Ports = std::vector<StackPort>(1);
+  stack->Links = std::vector<StackLink>(1);
+  d->Stacks = RecordMap<Stack>{{"s", stack}, {"z", std::make_shared<Stack>()}};
+  d->Settings.LinkColors = StringMap{};
+  return d;
+}
+
+// The key order and the omit rules are part of the file format, so every record kind is pinned
+// to its exact bytes: once with every field set, once with every field at its zero value. Reading
+// the bytes back must give them again, so a field the reader misses shows as well.
+TEST(Codec, EveryRecordKindInItsExactBytes) {
+  const struct {
+    const char* name;
+    std::shared_ptr<Diagram> diagram;
+    std::string want;
+  } cases[] = {
+      {"every field set", test::RichDiagram(),
+       R"({"id":"diagram-1","title":"Campus \u003ccore\u003e \u0026 \"edge\"","created_at":"2024-05-01T09:30:12.123456789Z","updated_at":"2024-05-01T10:39:59.000005Z",)"
+       R"("devices":{"dev-1":{"id":"dev-1","template_id":"cisco-x","icon":"device_icons/router.png","hostname":"core-1","uuid":"uuid-1","management_ip":"10.0.0.1","management_port_id":"gi1","location":"hall","rack":"r2","role":"core","notes":"é ✓ \u2028","tags":["a","b"],"pos_x":-12.25,"pos_y":1e+21,)"
+       R"("ports":{"gi1":{"id":"gi1","template_id":"tp-gi1","name":"Gi1/0/1","kind":"RJ45","combo_group":"combo-1","side":"left","order":3,"speed":"10G","poe":true,"role":"uplink","vlan_capable":true,"notes":"spare\nline","disabled":true,"channel_members":["gi2","gi3"]}},)"
+       R"("labels":{"show_hostname":true,"show_ip":true,"show_vlan":true}}},)"
+       R"("links":{"link-1":{"id":"link-1","port_a":{"device_id":"dev-1","port_id":"gi1"},"port_b":{"device_id":"dev-2","port_id":"gi9"},)"
+       R"("stack_a":{"stack_id":"stack-1","member_id":"m1","port_id":"sp1","abstract":true},)"
+       R"("stack_b":{"stack_id":"stack-1","member_id":"m2","port_id":"sp2","abstract":false},"kind":"fiber","label":"to core",)"
+       R"("bend_points":[{"x":1.5,"y":-2},{"x":3,"y":4.125}]}},)"
+       R"("texts":{"text-1":{"id":"text-1","text":"note","pos_x":5,"pos_y":6}},)"
+       R"("groups":{"group-1":{"id":"group-1","title":"floor","pos_x":1,"pos_y":2,"width":300,"height":200}},)"
+       R"("stacks":{"stack-1":{"id":"stack-1","name":"pair","vendor":"v","model":"m","pos_x":7,"pos_y":8,)"
+       R"("members":[{"id":"m1","device_id":"dev-1","member_no":1,"role":"active","pos_index":0},{"id":"m2","device_id":"","member_no":2,"pos_index":1}],)"
+       R"("ports":[{"id":"sp1","name":"S1","kind":"stack","side":"top","order":1,"member_id":"m1","abstract":true}],)"
+       R"("links":[{"id":"sl1","from":"m1","to":"m2","kind":"ring","label":"r"}],)"
+       R"("metadata":{"floor":"2","site":"x"}}},)"
+       R"("settings":{"link_colors":{"copper":"#3278c8","custom":"#010203","fiber":"#1f9d55","logical":"#6b6b6b","serial":"#cc7a00"},"stack_link_colors":{"line":"#777777","mesh":"#8a5fb2","ring":"#4682b4","stack":"#777777"}},)"
+       R"("view":{"zoom":1.75,"center_x":-40.5,"center_y":1e-7,"show_grid":true,"snap_to_grid":true}})"},
+      {"every field zero", bareRecords(),
+       R"({"id":"","title":"","created_at":"0001-01-01T00:00:00Z","updated_at":"0001-01-01T00:00:00Z",)"
+       R"("devices":{"d":{"id":"","template_id":"","hostname":"","uuid":"","pos_x":0,"pos_y":0,)"
+       R"("ports":{"p":{"id":"","template_id":"","name":"","kind":"","side":"","order":0}},)"
+       R"("labels":{"show_hostname":false,"show_ip":false,"show_vlan":false}},)"
+       R"("e":{"id":"","template_id":"","hostname":"","uuid":"","pos_x":0,"pos_y":0,"ports":null,)"
+       R"("labels":{"show_hostname":false,"show_ip":false,"show_vlan":false}}},)"
+       R"("links":{"l":{"id":"","port_a":{"device_id":"","port_id":""},"port_b":{"device_id":"","port_id":""},"kind":""}},)"
+       R"("texts":{"t":{"id":"","text":"","pos_x":0,"pos_y":0}},)"
+       R"("groups":{"g":{"id":"","title":"","pos_x":0,"pos_y":0,"width":0,"height":0}},)"
+       R"("stacks":{"s":{"id":"","name":"","vendor":"","model":"","pos_x":0,"pos_y":0,)"
+       R"("members":[{"id":"","device_id":"","member_no":0,"pos_index":0}],)"
+       R"("ports":[{"id":"","name":"","kind":"","side":"","order":0,"abstract":false}],)"
+       R"("links":[{"id":"","from":"","to":"","kind":""}]},)"
+       R"("z":{"id":"","name":"","vendor":"","model":"","pos_x":0,"pos_y":0,)"
+       R"("members":null,"ports":null,"links":null}},)"
+       R"("settings":{"link_colors":{},"stack_link_colors":null},)"
+       R"("view":{"zoom":0,"center_x":0,"center_y":0,"show_grid":false,"snap_to_grid":false}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = *EncodeDiagram(*c.diagram, false);
+    EXPECT_EQ(text, c.want);
+    Diagram back;
+    ASSERT_TRUE(DecodeDiagram(text, back));
+    EXPECT_EQ(*EncodeDiagram(back, false), text);
+  }
+}
+
 // What reading a text through the whole parsed tree gives: the diagram in the compact layout,
 // or the error.
 std::string readThroughFullTree(std::string_view text) {

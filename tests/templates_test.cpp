@@ -214,6 +214,23 @@ TEST(TemplateJSON, FileAndCompactLayouts) {
       "    \"ip_position\": \"\",\n    \"alignment\": \"\",\n    \"font_size\": 0\n  }\n}");
 }
 
+TEST(TemplateJSON, PortWithEveryFieldInItsExactBytes) {
+  Template t;
+  t.ID = "x";
+  t.Ports = std::vector<Port>{{"p1", "P1", "SFP+", "c1", "right", 2, "10G", true, "uplink", true,
+                               "spare", true}};
+  const std::string text = *EncodeTemplate(t, false);
+  EXPECT_EQ(text,
+            R"({"id":"x","vendor":"","model":"","category":"","icon":"",)"
+            R"("ports":[{"id":"p1","name":"P1","kind":"SFP+","combo_group":"c1","side":"right",)"
+            R"("order":2,"speed":"10G","poe":true,"role":"uplink","vlan_capable":true,)"
+            R"("notes":"spare","optional":true}],)"
+            R"("labels":{"hostname_position":"","ip_position":"","alignment":"","font_size":0}})");
+  auto back = DecodeTemplate(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*EncodeTemplate(*back, false), text);
+}
+
 // ---- SQLite store ----
 
 TEST(SQLiteStore, OpenCreatesFolderFileAndSchemaOnce) {
