@@ -15,6 +15,16 @@
 #include "model/path.h"
 
 namespace ws {
+
+// The layout of "manifest.json".
+template <class Walk>
+void Layout(Walk& w, json::Like<Manifest> auto& m) {
+  w.Int("format_version", m.FormatVersion);
+  w.Text("app_version", m.AppVersion);
+  w.Time("created_at", m.CreatedAt);
+  w.Time("modified_at", m.ModifiedAt);
+}
+
 namespace {
 
 // Keys every record by its own id, an empty id taking its key. Everything that edits a diagram
@@ -176,15 +186,10 @@ Status readEntry(zip_t* za, const Wanted& entry, uint64_t& budget, std::string* 
   return {};
 }
 
-// The manifest fields DecodeManifest reads.
 const json::Shape& manifestShape() {
-  static const json::Shape scalar;
-  static const json::Shape shape{json::Shape::Kind::Record,
-                                 {{"format_version", &scalar},
-                                  {"app_version", &scalar},
-                                  {"created_at", &scalar},
-                                  {"modified_at", &scalar}}};
-  return shape;
+  static json::ShapeBook book;
+  static const json::Shape& manifest = book.Record<Manifest>(0);
+  return manifest;
 }
 
 Status decodeDiagram(std::string_view text, Diagram& d) {
@@ -258,14 +263,7 @@ std::shared_ptr<Document> NewDocument(std::shared_ptr<Diagram> diagram,
 
 std::string EncodeManifest(const Manifest& m) {
   json::Writer w(true);
-  w.BeginObject();
-  w.KeyInt("format_version", m.FormatVersion);
-  w.KeyString("app_version", m.AppVersion);
-  w.Key("created_at");
-  w.Time(m.CreatedAt);
-  w.Key("modified_at");
-  w.Time(m.ModifiedAt);
-  w.EndObject();
+  json::WriteRecord(w, m);
   return *w.Finish();  // holds no reals, so it cannot fail
 }
 
@@ -274,12 +272,7 @@ Status DecodeManifest(std::string_view text, Manifest& m) {
   if (!v) return Fail(v.error());
   const json::TreeReleaser release(*v);
   json::Reader r;
-  if (!v->is_null() && r.ExpectObject(*v, "manifest")) {
-    r.Int(*v, "format_version", m.FormatVersion);
-    r.Str(*v, "app_version", m.AppVersion);
-    r.Time(*v, "created_at", m.CreatedAt);
-    r.Time(*v, "modified_at", m.ModifiedAt);
-  }
+  if (!v->is_null()) json::ReadRecord(r, *v, "manifest", m);
   if (!r.ok()) return Fail(r.error());
   return {};
 }

@@ -3,9 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/pruned.h"
-#include "json/reader.h"
-#include "json/writer.h"
+#include "json/layout.h"
 #include "model/diagram.h"
 
 namespace ws::json {
@@ -21,9 +19,5 @@ const Shape& DiagramShape();
 
 void WriteDiagram(Writer& w, const Diagram& d);
 void ReadDiagram(Reader& r, const Value& v, Diagram& d);
-
-// Writes a map of texts sorted by key, or null when it was never created.
-void WriteStringMap(Writer& w, const std::optional<StringMap>& m);
-void WriteStringList(Writer& w, const std::vector<std::string>& list);
 
 }  // namespace ws::json

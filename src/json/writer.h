@@ -39,7 +39,7 @@ class Writer {
   void Null();
   void Time(const ws::Time& t) { String(t.FormatRFC3339()); }
 
-  // Key-and-value shorthands for record fields; the Omit forms write nothing for "" or false.
+  // Key-and-value shorthands.
   void KeyString(std::string_view key, std::string_view s) {
     Key(key);
     String(s);
@@ -55,12 +55,6 @@ class Writer {
   void KeyBool(std::string_view key, bool v) {
     Key(key);
     Bool(v);
-  }
-  void OmitEmpty(std::string_view key, std::string_view s) {
-    if (!s.empty()) KeyString(key, s);
-  }
-  void OmitFalse(std::string_view key, bool v) {
-    if (v) KeyBool(key, true);
   }
 
   // The text written, or the first error (a real that is not finite).

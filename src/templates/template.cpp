@@ -4,94 +4,55 @@
 #include <QFile>
 #include <algorithm>
 
-#include "json/diagram_codec.h"
+#include "json/layout.h"
 
 static void initDefaultTemplates() { Q_INIT_RESOURCE(default_templates); }
 
 namespace ws::templates {
-namespace {
 
-void writePort(json::Writer& w, const Port& p) {
-  w.BeginObject();
-  w.KeyString("id", p.ID);
-  w.KeyString("name", p.Name);
-  w.KeyString("kind", p.Kind);
-  w.OmitEmpty("combo_group", p.ComboGroup);
-  w.KeyString("side", p.Side);
-  w.KeyInt("order", p.Order);
-  w.OmitEmpty("speed", p.Speed);
-  w.OmitFalse("poe", p.PoE);
-  w.OmitEmpty("role", p.Role);
-  w.OmitFalse("vlan_capable", p.VLANCapable);
-  w.OmitEmpty("notes", p.Notes);
-  w.OmitFalse("optional", p.Optional);
-  w.EndObject();
+// The record layouts of a template file, each record's fields in the order they are written.
+
+template <class Walk>
+void Layout(Walk& w, json::Like<Port> auto& p) {
+  using json::Empty;
+  w.Text("id", p.ID);
+  w.Text("name", p.Name);
+  w.Text("kind", p.Kind);
+  w.Text("combo_group", p.ComboGroup, Empty::Omit);
+  w.Text("side", p.Side);
+  w.Int("order", p.Order);
+  w.Text("speed", p.Speed, Empty::Omit);
+  w.Bool("poe", p.PoE, Empty::Omit);
+  w.Text("role", p.Role, Empty::Omit);
+  w.Bool("vlan_capable", p.VLANCapable, Empty::Omit);
+  w.Text("notes", p.Notes, Empty::Omit);
+  w.Bool("optional", p.Optional, Empty::Omit);
 }
 
-void readPort(json::Reader& r, const json::Value& v, Port& p) {
-  if (!r.ExpectObject(v, "ports")) return;
-  r.Str(v, "id", p.ID);
-  r.Str(v, "name", p.Name);
-  r.Str(v, "kind", p.Kind);
-  r.Str(v, "combo_group", p.ComboGroup);
-  r.Str(v, "side", p.Side);
-  r.Int(v, "order", p.Order);
-  r.Str(v, "speed", p.Speed);
-  r.Bool(v, "poe", p.PoE);
-  r.Str(v, "role", p.Role);
-  r.Bool(v, "vlan_capable", p.VLANCapable);
-  r.Str(v, "notes", p.Notes);
-  r.Bool(v, "optional", p.Optional);
+template <class Walk>
+void Layout(Walk& w, json::Like<LabelLayout> auto& l) {
+  w.Text("hostname_position", l.HostnamePosition);
+  w.Text("ip_position", l.IPPosition);
+  w.Text("alignment", l.Alignment);
+  w.Int("font_size", l.FontSize);
 }
 
-}  // namespace
-
-void WriteTemplate(json::Writer& w, const Template& t) {
-  w.BeginObject();
-  w.KeyString("id", t.ID);
-  w.KeyString("vendor", t.Vendor);
-  w.KeyString("model", t.Model);
-  w.KeyString("category", t.Category);
-  w.KeyString("icon", t.Icon);
-  w.Key("ports");
-  if (t.Ports) {
-    w.BeginArray();
-    for (const Port& p : *t.Ports) writePort(w, p);
-    w.EndArray();
-  } else {
-    w.Null();
-  }
-  if (!t.Characteristics.empty()) {
-    w.Key("characteristics");
-    json::WriteStringMap(w, t.Characteristics);
-  }
-  w.Key("labels");
-  w.BeginObject();
-  w.KeyString("hostname_position", t.Labels.HostnamePosition);
-  w.KeyString("ip_position", t.Labels.IPPosition);
-  w.KeyString("alignment", t.Labels.Alignment);
-  w.KeyInt("font_size", t.Labels.FontSize);
-  w.EndObject();
-  w.EndObject();
+template <class Walk>
+void Layout(Walk& w, json::Like<Template> auto& t) {
+  w.Text("id", t.ID);
+  w.Text("vendor", t.Vendor);
+  w.Text("model", t.Model);
+  w.Text("category", t.Category);
+  w.Text("icon", t.Icon);
+  w.List("ports", t.Ports);
+  w.TextMap("characteristics", t.Characteristics, json::Empty::Omit);
+  w.Object("labels", t.Labels);
 }
+
+void WriteTemplate(json::Writer& w, const Template& t) { json::WriteRecord(w, t); }
 
 void ReadTemplate(json::Reader& r, const json::Value& v, Template& t) {
-  if (v.is_null() || !r.ExpectObject(v, "template")) return;
-  r.Str(v, "id", t.ID);
-  r.Str(v, "vendor", t.Vendor);
-  r.Str(v, "model", t.Model);
-  r.Str(v, "category", t.Category);
-  r.Str(v, "icon", t.Icon);
-  json::ReadList(r, v, "ports", t.Ports, readPort);
-  std::optional<StringMap> characteristics;
-  r.StrMap(v, "characteristics", characteristics);
-  if (characteristics) t.Characteristics = std::move(*characteristics);
-  if (const json::Value* l = r.Field(v, "labels"); l && r.ExpectObject(*l, "labels")) {
-    r.Str(*l, "hostname_position", t.Labels.HostnamePosition);
-    r.Str(*l, "ip_position", t.Labels.IPPosition);
-    r.Str(*l, "alignment", t.Labels.Alignment);
-    r.Int(*l, "font_size", t.Labels.FontSize);
-  }
+  if (!v.is_null()) json::ReadRecord(r, v, "template", t);
 }
 
 Result<std::string> EncodeTemplate(const Template& t, bool indent) {

@@ -10,8 +10,7 @@
 #include <set>
 #include <utility>
 
-#include "json/reader.h"
-#include "json/writer.h"
+#include "json/layout.h"
 #include "model/fs.h"
 #include "model/id.h"
 #include "model/path.h"
@@ -19,6 +18,16 @@
 #include "ui/window_state.h"
 
 namespace ws::ui {
+
+// The layout of a recovery copy's sidecar.
+template <class Walk>
+void Layout(Walk& w, json::Like<RecoveryInfo> auto& info) {
+  w.Text("original_path", info.OriginalPath, json::Empty::Null);
+  w.Text("title", info.Title);
+  w.Time("written_at", info.WrittenAt);
+  w.Int("pid", info.Pid);
+}
+
 namespace {
 
 // A sidecar is a few hundred bytes; anything far larger is not one.
@@ -108,18 +117,7 @@ std::string recoveryFolder() {
 
 std::string EncodeRecoveryInfo(const RecoveryInfo& info) {
   json::Writer w(true);
-  w.BeginObject();
-  w.Key("original_path");
-  if (info.OriginalPath.empty()) {
-    w.Null();
-  } else {
-    w.String(info.OriginalPath);
-  }
-  w.KeyString("title", info.Title);
-  w.Key("written_at");
-  w.Time(info.WrittenAt);
-  w.KeyInt("pid", info.Pid);
-  w.EndObject();
+  json::WriteRecord(w, info);
   return *w.Finish();  // holds no reals, so it cannot fail
 }
 
@@ -128,12 +126,7 @@ Result<RecoveryInfo> DecodeRecoveryInfo(std::string_view text) {
   if (!v) return Fail(Error::Wrap("recovery: sidecar: ", v.error()));
   json::Reader r;
   RecoveryInfo info;
-  if (r.ExpectObject(*v, "sidecar")) {
-    r.Str(*v, "original_path", info.OriginalPath);
-    r.Str(*v, "title", info.Title);
-    r.Time(*v, "written_at", info.WrittenAt);
-    r.Int(*v, "pid", info.Pid);
-  }
+  json::ReadRecord(r, *v, "sidecar", info);
   if (!r.ok()) return Fail(Error::Wrap("recovery: sidecar: ", r.error()));
   if (info.WrittenAt.IsZero() || info.Pid <= 0) return Fail("recovery: sidecar: incomplete");
   return info;
