@@ -1,14 +1,57 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "model/diagram.h"
+#include "model/fs.h"
 #include "model/id.h"
 #include "model/path.h"
 #include "model/time.h"
+#include "test_support.h"
 
 namespace ws {
 namespace {
+
+// A folder walk goes in name order, enters only the folders it is let into, never follows a
+// link to a folder, and reports a broken link as such.
+TEST(WalkFolder, OrderSkipsAndLinks) {
+  test::TempDir dir;
+  const std::string root = dir.file("in");
+  std::filesystem::create_directories(root + "/b/deep");
+  std::filesystem::create_directories(root + "/skipped");
+  std::filesystem::create_directories(dir.file("elsewhere"));
+  test::WriteFile(root + "/c.txt", "");
+  test::WriteFile(root + "/a.txt", "");
+  test::WriteFile(root + "/b/deep/x", "");
+  test::WriteFile(root + "/skipped/y", "");
+  test::WriteFile(dir.file("elsewhere/z"), "");
+  std::filesystem::create_directory_symlink(dir.file("elsewhere"), root + "/linked");
+  ASSERT_EQ(symlink("missing", (root + "/broken").c_str()), 0);
+  ASSERT_EQ(symlink("a.txt", (root + "/good").c_str()), 0);
+
+  std::vector<std::string> seen;
+  const auto enter = [](const std::string& name) { return name != "skipped"; };
+  ASSERT_TRUE(WalkFolder(root, enter, [&](const FolderEntry& e) -> Status {
+    EXPECT_EQ(e.Path, root + "/" + e.Relative);
+    seen.push_back(e.Relative + (e.BrokenLink ? " (broken)" : ""));
+    return {};
+  }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a.txt", "b/deep/x", "broken (broken)", "c.txt",
+                                            "good"}));
+
+  // The first error ends the walk and is returned.
+  int visits = 0;
+  auto s = WalkFolder(root, enter, [&](const FolderEntry&) -> Status {
+    ++visits;
+    return Fail("stop");
+  });
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().text(), "stop");
+  EXPECT_EQ(visits, 1);
+  EXPECT_FALSE(WalkFolder(dir.file("none"), enter, [](const FolderEntry&) -> Status { return {}; }));
+}
 
 TEST(NewID, IsThirtyTwoLowerHexAndUnique) {
   const std::regex hex("^[0-9a-f]{32}$");

@@ -8,16 +8,7 @@ template <class Walk>
 void Layout(Walk& w, Like<Port> auto& p) {
   w.Text("id", p.ID);
   w.Text("template_id", p.TemplateID);
-  w.Text("name", p.Name);
-  w.Text("kind", p.Kind);
-  w.Text("combo_group", p.ComboGroup, Empty::Omit);
-  w.Text("side", p.Side);
-  w.Int("order", p.Order);
-  w.Text("speed", p.Speed, Empty::Omit);
-  w.Bool("poe", p.PoE, Empty::Omit);
-  w.Text("role", p.Role, Empty::Omit);
-  w.Bool("vlan_capable", p.VLANCapable, Empty::Omit);
-  w.Text("notes", p.Notes, Empty::Omit);
+  PortAttributes(w, p);
   w.Bool("disabled", p.Disabled, Empty::Omit);
   w.Texts("channel_members", p.ChannelMembers, Empty::Omit);
 }

@@ -17,6 +17,22 @@ Status DecodeDiagram(std::string_view text, Diagram& d, uint64_t allowance = UIN
 // What ReadDiagram reads, for ParsePruned.
 const Shape& DiagramShape();
 
+// The fields a device port shares with the template port it is made from, under the same keys and
+// in the same order in a diagram and in a template file.
+template <class Walk, class P>
+void PortAttributes(Walk& w, P& p) {
+  w.Text("name", p.Name);
+  w.Text("kind", p.Kind);
+  w.Text("combo_group", p.ComboGroup, Empty::Omit);
+  w.Text("side", p.Side);
+  w.Int("order", p.Order);
+  w.Text("speed", p.Speed, Empty::Omit);
+  w.Bool("poe", p.PoE, Empty::Omit);
+  w.Text("role", p.Role, Empty::Omit);
+  w.Bool("vlan_capable", p.VLANCapable, Empty::Omit);
+  w.Text("notes", p.Notes, Empty::Omit);
+}
+
 void WriteDiagram(Writer& w, const Diagram& d);
 void ReadDiagram(Reader& r, const Value& v, Diagram& d);
 

@@ -256,4 +256,41 @@ Result<std::vector<std::string>> ReadDirNames(const std::string& dir) {
   return names;
 }
 
+namespace {
+
+Status walkFolder(const std::string& dir, const std::string& prefix,
+                  const std::function<bool(const std::string&)>& enter,
+                  const std::function<Status(const FolderEntry&)>& visit) {
+  auto names = ReadDirNames(dir);
+  if (!names) return Fail(names.error());
+  for (const std::string& name : *names) {
+    const std::string path = dir + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return Fail(SysError("lstat", path, errno));
+    if (S_ISDIR(st.st_mode)) {
+      if (!enter(name)) continue;
+      if (auto s = walkFolder(path, prefix + name + "/", enter, visit); !s) return s;
+      continue;
+    }
+    bool broken = false;
+    if (S_ISLNK(st.st_mode)) {
+      struct stat target {};
+      if (stat(path.c_str(), &target) != 0) {
+        broken = true;
+      } else if (S_ISDIR(target.st_mode)) {
+        continue;
+      }
+    }
+    if (auto s = visit(FolderEntry{path, prefix + name, broken}); !s) return s;
+  }
+  return {};
+}
+
+}  // namespace
+
+Status WalkFolder(const std::string& dir, const std::function<bool(const std::string&)>& enter,
+                  const std::function<Status(const FolderEntry&)>& visit) {
+  return walkFolder(dir, "", enter, visit);
+}
+
 }  // namespace ws

@@ -31,6 +31,20 @@ Result<std::string> ReadWholeFile(const std::string& path, uint64_t limit = UINT
 // order whatever order the file system lists them in.
 Result<std::vector<std::string>> ReadDirNames(const std::string& dir);
 
+// An entry of a folder tree that is not a folder: its path, its path below the walked folder,
+// and whether it is a symbolic link whose target is missing.
+struct FolderEntry {
+  std::string Path;
+  std::string Relative;
+  bool BrokenLink = false;
+};
+
+// Walks the tree under dir, each folder in ReadDirNames order, and hands every entry that is
+// not a folder to visit. A subfolder is entered when enter(name) says so; a link to a folder is
+// passed over, never followed, so a link loop cannot trap the walk. Stops at the first error.
+Status WalkFolder(const std::string& dir, const std::function<bool(const std::string&)>& enter,
+                  const std::function<Status(const FolderEntry&)>& visit);
+
 // Replaces the file at path with what write puts into the stream, or leaves it as it was.
 // The bytes go to a temporary file beside the target, which is synced and renamed over the
 // target only once write and every flush have succeeded; on failure it is removed. An existing

@@ -1,9 +1,6 @@
 #include "templates/netbox_import.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
@@ -21,13 +18,6 @@ namespace {
 
 constexpr size_t kFilesPerTransaction = 250;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string yamlError(const YAML::Exception& e) {
   std::string text = "yaml: " + (e.msg.empty() ? std::string(e.what()) : e.msg);
@@ -213,9 +203,9 @@ Result<PortSource> portSource(const YAML::Node& item, const std::string& list, s
     return Fail(where + ": missing type" + atLine(item));
   }
   p.name = std::move(*n);
-  p.type = lower(TrimSpace(*t));
+  p.type = AsciiLower(TrimSpace(*t));
   p.mgmtOnly = isTrue(mgmt);
-  p.pse = lower(TrimSpace(*m)) == "pse";
+  p.pse = AsciiLower(TrimSpace(*m)) == "pse";
   return p;
 }
 
@@ -289,7 +279,7 @@ Result<Template> mapDeviceType(const YAML::Node& doc) {
   Template t;
   t.Vendor = *manufacturer;
   t.Model = *model;
-  std::string typeSlug = lower(TrimSpace(*slug));
+  std::string typeSlug = AsciiLower(TrimSpace(*slug));
   if (typeSlug.empty()) typeSlug = Slug(*manufacturer + " " + *model);
   t.ID = templateID(Slug(*manufacturer), typeSlug);
 
@@ -340,28 +330,6 @@ Result<Template> readDeviceType(const std::string& path) {
   return DeviceTypeTemplate(*text);
 }
 
-Status walk(const std::string& dir, const std::string& prefix, std::vector<DeviceTypeFile>& out) {
-  auto names = ReadDirNames(dir);
-  if (!names) return Fail(names.error());
-  for (const std::string& name : *names) {
-    const std::string path = dir + "/" + name;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return Fail(SysError("lstat", path, errno));
-    if (S_ISDIR(st.st_mode)) {
-      if (name == "module-types" || name == "rack-types") continue;
-      if (auto s = walk(path, prefix + name + "/", out); !s) return s;
-      continue;
-    }
-    struct stat target {};
-    if (S_ISLNK(st.st_mode) && (stat(path.c_str(), &target) != 0 || S_ISDIR(target.st_mode))) {
-      continue;
-    }
-    const std::string l = lower(name);
-    if (l.ends_with(".yaml") || l.ends_with(".yml")) out.push_back({path, prefix + name});
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string Slug(std::string_view text) {
@@ -409,7 +377,17 @@ Result<std::vector<DeviceTypeFile>> ListDeviceTypeFiles(const std::string& dir) 
   if (stat(dir.c_str(), &st) != 0) return Fail(SysError("stat", dir, errno));
   if (!S_ISDIR(st.st_mode)) return Fail(SysError("open", dir, ENOTDIR));
   std::vector<DeviceTypeFile> out;
-  if (auto s = walk(dir, "", out); !s) return Fail(s.error());
+  const auto enter = [](const std::string& name) {
+    return name != "module-types" && name != "rack-types";
+  };
+  const auto keep = [&out](const FolderEntry& entry) -> Status {
+    const std::string l = AsciiLower(entry.Relative);
+    if (!entry.BrokenLink && (l.ends_with(".yaml") || l.ends_with(".yml"))) {
+      out.push_back({entry.Path, entry.Relative});
+    }
+    return {};
+  };
+  if (auto s = WalkFolder(dir, enter, keep); !s) return Fail(s.error());
   return out;
 }
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <algorithm>
 
-#include "json/layout.h"
+#include "json/diagram_codec.h"
 
 static void initDefaultTemplates() { Q_INIT_RESOURCE(default_templates); }
 
@@ -14,19 +14,9 @@ namespace ws::templates {
 
 template <class Walk>
 void Layout(Walk& w, json::Like<Port> auto& p) {
-  using json::Empty;
   w.Text("id", p.ID);
-  w.Text("name", p.Name);
-  w.Text("kind", p.Kind);
-  w.Text("combo_group", p.ComboGroup, Empty::Omit);
-  w.Text("side", p.Side);
-  w.Int("order", p.Order);
-  w.Text("speed", p.Speed, Empty::Omit);
-  w.Bool("poe", p.PoE, Empty::Omit);
-  w.Text("role", p.Role, Empty::Omit);
-  w.Bool("vlan_capable", p.VLANCapable, Empty::Omit);
-  w.Text("notes", p.Notes, Empty::Omit);
-  w.Bool("optional", p.Optional, Empty::Omit);
+  json::PortAttributes(w, p);
+  w.Bool("optional", p.Optional, json::Empty::Omit);
 }
 
 template <class Walk>

@@ -1,12 +1,8 @@
 #include "templates/template_io.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <optional>
 
@@ -22,10 +18,10 @@ bool looksLikeTemplate(const json::Value& v) {
   if (!v.is_object()) return true;  // the reader reports what else it is
   for (const auto& [key, value] : v.items()) {
     if (value.is_null()) continue;
-    std::string lower = key;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "vendor" || lower == "model" || lower == "ports") return true;
+    if (json::EqualFold(key, "vendor") || json::EqualFold(key, "model") ||
+        json::EqualFold(key, "ports")) {
+      return true;
+    }
   }
   return false;
 }
@@ -137,30 +133,6 @@ Result<std::vector<std::optional<Template>>> decodeFile(const std::string& text)
   return list;
 }
 
-Status walk(Store& store, const std::string& dir) {
-  auto names = ReadDirNames(dir);
-  if (!names) return Fail(names.error());
-  for (const std::string& name : *names) {
-    const std::string path = dir + "/" + name;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return Fail(SysError("lstat", path, errno));
-    if (S_ISDIR(st.st_mode)) {
-      if (auto s = walk(store, path); !s) return s;
-      continue;
-    }
-    // A link to a folder is skipped like a folder, never walked into.
-    struct stat target {};
-    if (S_ISLNK(st.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
-      continue;
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (!lower.ends_with(".json")) continue;
-    if (auto s = ImportTemplatesFromFile(store, path); !s) return s;
-  }
-  return {};
-}
-
 }  // namespace
 
 Status ImportTemplatesFromFile(Store& store, const std::string& path) {
@@ -182,7 +154,12 @@ Status ImportTemplatesFromDir(Store& store, const std::string& dir) {
   struct stat st {};
   if (stat(dir.c_str(), &st) != 0) return Fail(SysError("lstat", dir, errno));
   if (!S_ISDIR(st.st_mode)) return Fail(SysError("open", dir, ENOTDIR));
-  return walk(store, dir);
+  return WalkFolder(
+      dir, [](const std::string&) { return true; },
+      [&store](const FolderEntry& entry) -> Status {
+        if (!AsciiLower(entry.Relative).ends_with(".json")) return {};
+        return ImportTemplatesFromFile(store, entry.Path);
+      });
 }
 
 Status ExportTemplatesToFile(Store& store, const std::string& path) {

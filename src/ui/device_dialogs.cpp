@@ -30,41 +30,22 @@ std::string notesText(const QPlainTextEdit* edit) {
   return edit->toPlainText().trimmed().toStdString();
 }
 
-// The widgets both dialogs share, in the order of their form rows.
-struct fieldWidgets {
-  QLineEdit* Hostname = new QLineEdit;
-  QLineEdit* UUID = new QLineEdit;
-  QLineEdit* IP = new QLineEdit;
-  QLineEdit* Location = new QLineEdit;
-  QLineEdit* Rack = new QLineEdit;
-  QLineEdit* Role = new QLineEdit;
-  QLineEdit* Tags = new QLineEdit;
-  QPlainTextEdit* Notes = new QPlainTextEdit;
-};
-
-// Both dialogs keep the same field widgets under the same names.
-template <class Dialog>
-void adoptFields(Dialog& d, const fieldWidgets& w) {
-  d.Hostname = w.Hostname;
-  d.UUID = w.UUID;
-  d.IP = w.IP;
-  d.Location = w.Location;
-  d.Rack = w.Rack;
-  d.Role = w.Role;
-  d.Tags = w.Tags;
-  d.Notes = w.Notes;
-}
-
-QFormLayout* newFieldForm(const fieldWidgets& w) {
+// Makes the field widgets and lays them out in a form, in the order of its rows.
+QFormLayout* newFieldForm(DeviceFieldWidgets& w) {
+  const auto edit = [](const char* name) {
+    auto* e = new QLineEdit;
+    e->setObjectName(QLatin1String(name));
+    return e;
+  };
+  w.Hostname = edit("Hostname");
+  w.UUID = edit("UUID");
   w.UUID->setReadOnly(true);
-  // Named after the record fields so that tests and the window can find them in either dialog.
-  w.Hostname->setObjectName(QStringLiteral("Hostname"));
-  w.UUID->setObjectName(QStringLiteral("UUID"));
-  w.IP->setObjectName(QStringLiteral("IP"));
-  w.Location->setObjectName(QStringLiteral("Location"));
-  w.Rack->setObjectName(QStringLiteral("Rack"));
-  w.Role->setObjectName(QStringLiteral("Role"));
-  w.Tags->setObjectName(QStringLiteral("Tags"));
+  w.IP = edit("IP");
+  w.Location = edit("Location");
+  w.Rack = edit("Rack");
+  w.Role = edit("Role");
+  w.Tags = edit("Tags");
+  w.Notes = new QPlainTextEdit;
   w.Notes->setObjectName(QStringLiteral("Notes"));
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Hostname"), w.Hostname);
@@ -165,11 +146,7 @@ std::optional<NewDevice> NewDeviceDialog::deviceFromInputs() const {
   const int index = TemplateBox->currentIndex();
   if (index < 0 || size_t(index) >= Templates.size()) return std::nullopt;
   const templates::Template& t = Templates[size_t(index)];
-  deviceFields fields{fieldText(Hostname), UUID->text().toStdString(),
-                      fieldText(IP),       fieldText(Location),
-                      fieldText(Rack),     fieldText(Role),
-                      notesText(Notes),    splitTags(Tags->text().toStdString())};
-  return NewDevice{deviceFromTemplate(t, fields), t};
+  return NewDevice{deviceFromTemplate(t, Fields()), t};
 }
 
 Result<std::unique_ptr<NewDeviceDialog>> NewNewDeviceDialog(std::shared_ptr<templates::Store> store,
@@ -183,9 +160,7 @@ Result<std::unique_ptr<NewDeviceDialog>> NewNewDeviceDialog(std::shared_ptr<temp
   d->TemplateBox = new QComboBox;
   layout->addWidget(d->TemplateBox);
 
-  const fieldWidgets w;
-  layout->addLayout(newFieldForm(w));
-  adoptFields(*d, w);
+  layout->addLayout(newFieldForm(*d));
   addButtons(d->Dialog, layout);
 
   d->Store = std::move(store);
@@ -223,7 +198,7 @@ bool EditDeviceDialog::Exec() {
   return Dialog && result == QDialog::Accepted;
 }
 
-deviceFields EditDeviceDialog::Fields() const {
+deviceFields DeviceFieldWidgets::Fields() const {
   return deviceFields{fieldText(Hostname), fieldText(UUID),
                       fieldText(IP),       fieldText(Location),
                       fieldText(Rack),     fieldText(Role),
@@ -243,17 +218,15 @@ std::unique_ptr<EditDeviceDialog> NewEditDeviceDialog(QWidget* parent, const Dev
     layout->addWidget(d->TemplateLabel);
   }
 
-  const fieldWidgets w;
-  w.Hostname->setText(toQ(device.Hostname));
-  w.UUID->setText(toQ(device.UUID));
-  w.IP->setText(toQ(device.ManagementIP));
-  w.Location->setText(toQ(device.Location));
-  w.Rack->setText(toQ(device.Rack));
-  w.Role->setText(toQ(device.Role));
-  w.Notes->setPlainText(toQ(device.Notes));
-  w.Tags->setText(toQ(joinTags(device.Tags)));
-  layout->addLayout(newFieldForm(w));
-  adoptFields(*d, w);
+  layout->addLayout(newFieldForm(*d));
+  d->Hostname->setText(toQ(device.Hostname));
+  d->UUID->setText(toQ(device.UUID));
+  d->IP->setText(toQ(device.ManagementIP));
+  d->Location->setText(toQ(device.Location));
+  d->Rack->setText(toQ(device.Rack));
+  d->Role->setText(toQ(device.Role));
+  d->Notes->setPlainText(toQ(device.Notes));
+  d->Tags->setText(toQ(joinTags(device.Tags)));
   addButtons(d->Dialog, layout);
   return d;
 }

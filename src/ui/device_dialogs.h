@@ -59,12 +59,28 @@ void applyDeviceFields(Device& device, const deviceFields& fields);
 std::shared_ptr<Device> deviceFromTemplate(const templates::Template& t,
                                            const deviceFields& fields);
 
+// The field widgets both device dialogs show, named after the record fields so that tests and the
+// window can find them in either dialog.
+struct DeviceFieldWidgets {
+  QLineEdit* Hostname = nullptr;
+  QLineEdit* UUID = nullptr;  // read only
+  QLineEdit* IP = nullptr;
+  QLineEdit* Location = nullptr;
+  QLineEdit* Rack = nullptr;
+  QLineEdit* Role = nullptr;
+  QPlainTextEdit* Notes = nullptr;
+  QLineEdit* Tags = nullptr;
+
+  // The widgets' values, trimmed.
+  deviceFields Fields() const;
+};
+
 struct NewDevice {
   std::shared_ptr<ws::Device> Device;
   templates::Template Template;
 };
 
-class NewDeviceDialog {
+class NewDeviceDialog : public DeviceFieldWidgets {
  public:
   ~NewDeviceDialog();
   NewDeviceDialog(const NewDeviceDialog&) = delete;
@@ -72,14 +88,6 @@ class NewDeviceDialog {
 
   // Deleted with this record (or earlier with its parent).
   QPointer<QDialog> Dialog;
-  QLineEdit* Hostname = nullptr;
-  QLineEdit* UUID = nullptr;  // read only, a fresh id
-  QLineEdit* IP = nullptr;
-  QLineEdit* Location = nullptr;
-  QLineEdit* Rack = nullptr;
-  QLineEdit* Role = nullptr;
-  QPlainTextEdit* Notes = nullptr;
-  QLineEdit* Tags = nullptr;
   // Entry i stands for `Templates[i]`.
   QComboBox* TemplateBox = nullptr;
   std::shared_ptr<templates::Store> Store;
@@ -108,7 +116,7 @@ Result<std::unique_ptr<NewDeviceDialog>> NewNewDeviceDialog(std::shared_ptr<temp
 Result<std::shared_ptr<Device>> RunNewDevice(std::shared_ptr<templates::Store> store,
                                              QWidget* parent, const std::string& templateID);
 
-class EditDeviceDialog {
+class EditDeviceDialog : public DeviceFieldWidgets {
  public:
   ~EditDeviceDialog();
   EditDeviceDialog(const EditDeviceDialog&) = delete;
@@ -116,19 +124,9 @@ class EditDeviceDialog {
 
   QPointer<QDialog> Dialog;
   QLabel* TemplateLabel = nullptr;  // only when a template label was given
-  QLineEdit* Hostname = nullptr;
-  QLineEdit* UUID = nullptr;  // read only
-  QLineEdit* IP = nullptr;
-  QLineEdit* Location = nullptr;
-  QLineEdit* Rack = nullptr;
-  QLineEdit* Role = nullptr;
-  QPlainTextEdit* Notes = nullptr;
-  QLineEdit* Tags = nullptr;
 
   // Runs modally; whether the user accepted.
   bool Exec();
-  // The widgets' values, trimmed.
-  deviceFields Fields() const;
 
  private:
   friend std::unique_ptr<EditDeviceDialog> NewEditDeviceDialog(QWidget* parent,
