@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "canvas/records.h"
 #include "canvas/view.h"
 
 namespace ws::canvas {
@@ -29,21 +30,7 @@ void Canvas::LoadDiagram(std::shared_ptr<ws::Diagram> diagram) {
 
 void Canvas::AddDevice(const std::shared_ptr<ws::Device>& device) {
   if (!device || !Scene || !Diagram || !UndoStack) return;
-  const std::shared_ptr<ws::Diagram> diagram = Diagram;
-  canvas::Scene* scene = Scene.get();
-  Ensure(diagram->Devices)[device->ID] = device;
-  UndoStack->Push(NewCommand(
-      "Add Device",
-      [diagram, device, scene] {
-        Ensure(diagram->Devices)[device->ID] = device;
-        scene->AddDevice(*device);
-        scene->UpdateTimestamp();
-      },
-      [diagram, device, scene] {
-        scene->RemoveDevice(device->ID);
-        if (diagram->Devices) diagram->Devices->erase(device->ID);
-        scene->UpdateTimestamp();
-      }));
+  UndoStack->Push(NewAddStep(*Scene, "Add Device", {.Devices = {device}}));
 }
 
 }  // namespace ws::canvas

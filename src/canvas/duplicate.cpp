@@ -82,33 +82,8 @@ Records CopyRecords(const Records& from, QPointF offset, const ws::Diagram* targ
 }
 
 void AddRecords(Scene& scene, UndoStack& undo, const QString& text, const Records& records) {
-  const std::shared_ptr<ws::Diagram> d = scene.Diagram;
-  if (!d || records.empty()) return;
-  Scene* s = &scene;
-  undo.Push(NewCommand(
-      text,
-      [d, s, records] {
-        for (const auto& device : records.Devices) {
-          Ensure(d->Devices)[device->ID] = device;
-          s->AddDevice(*device);
-        }
-        for (const auto& text : records.Texts) {
-          Ensure(d->Texts)[text->ID] = text;
-          s->AddText(*text);
-        }
-        s->UpdateTimestamp();
-      },
-      [d, s, records] {
-        for (const auto& device : records.Devices) {
-          s->RemoveDevice(device->ID);
-          if (d->Devices) d->Devices->erase(device->ID);
-        }
-        for (const auto& text : records.Texts) {
-          s->RemoveText(text->ID);
-          if (d->Texts) d->Texts->erase(text->ID);
-        }
-        s->UpdateTimestamp();
-      }));
+  if (!scene.Diagram || records.empty()) return;
+  undo.Push(NewAddStep(scene, text, records));
   scene.QScene->clearSelection();
   for (const auto& device : records.Devices)
     if (const auto item = scene.Devices.find(device->ID); item != scene.Devices.end())

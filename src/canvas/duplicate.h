@@ -8,19 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "canvas/records.h"
 #include "model/diagram.h"
 
 namespace ws::canvas {
 
 class Scene;
 struct UndoStack;
-
-struct Records {
-  std::vector<std::shared_ptr<ws::Device>> Devices;
-  std::vector<std::shared_ptr<ws::Text>> Texts;
-
-  bool empty() const { return Devices.empty() && Texts.empty(); }
-};
 
 // How far Duplicate, and a paste away from the pointer, move the copies.
 inline constexpr double kCopyOffset = 40;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "canvas/item_tags.h"
+#include "canvas/records.h"
 #include "canvas/scene.h"
 #include "canvas/undo.h"
 #include "model/id.h"
@@ -107,47 +108,17 @@ std::string AddGroup(Scene& scene, UndoStack& undo, const QRectF& area) {
   const QRectF normal = area.normalized();
   *group = WithArea(*group, QRectF(normal.topLeft(), normal.size().expandedTo(
                                                          QSizeF(kGroupMinSize, kGroupMinSize))));
-  const std::shared_ptr<ws::Diagram> d = scene.Diagram;
-  Scene* s = &scene;
-  undo.Push(NewCommand(
-      "Add Group",
-      [d, s, group] {
-        Ensure(d->Groups)[group->ID] = group;
-        s->AddGroup(*group);
-        s->UpdateTimestamp();
-      },
-      [d, s, group] {
-        s->RemoveGroup(group->ID);
-        if (d->Groups) d->Groups->erase(group->ID);
-        s->UpdateTimestamp();
-      }));
+  undo.Push(NewAddStep(scene, "Add Group", {.Groups = {group}}));
   return group->ID;
 }
 
 void DeleteGroups(Scene& scene, UndoStack& undo, const std::vector<std::string>& groupIDs) {
   if (!scene.Diagram) return;
-  std::vector<std::shared_ptr<ws::Group>> groups;
+  Records groups;
   for (const std::string& id : groupIDs)
-    if (auto group = FindRecord(scene.Diagram->Groups, id)) groups.push_back(std::move(group));
+    if (auto group = FindRecord(scene.Diagram->Groups, id)) groups.Groups.push_back(std::move(group));
   if (groups.empty()) return;
-  const std::shared_ptr<ws::Diagram> d = scene.Diagram;
-  Scene* s = &scene;
-  undo.Push(NewCommand(
-      "Delete Group",
-      [d, s, groups] {
-        for (const auto& group : groups) {
-          s->RemoveGroup(group->ID);
-          if (d->Groups) d->Groups->erase(group->ID);
-        }
-        s->UpdateTimestamp();
-      },
-      [d, s, groups] {
-        for (const auto& group : groups) {
-          Ensure(d->Groups)[group->ID] = group;
-          s->AddGroup(*group);
-        }
-        s->UpdateTimestamp();
-      }));
+  undo.Push(NewRemoveStep(scene, "Delete Group", std::move(groups)));
 }
 
 void ChangeGroup(Scene& scene, UndoStack& undo, const QString& text, const ws::Group& after) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "canvas/records.h"
 #include "canvas/scene.h"
 #include "canvas/undo.h"
 
@@ -26,28 +27,11 @@ void writeText(Scene& scene, const ws::Text& fields) {
 
 void DeleteTexts(Scene& scene, UndoStack& undo, const std::vector<std::string>& textIDs) {
   if (!scene.Diagram) return;
-  std::vector<std::shared_ptr<ws::Text>> texts;
+  Records texts;
   for (const std::string& id : textIDs)
-    if (auto text = FindRecord(scene.Diagram->Texts, id)) texts.push_back(std::move(text));
+    if (auto text = FindRecord(scene.Diagram->Texts, id)) texts.Texts.push_back(std::move(text));
   if (texts.empty()) return;
-  const std::shared_ptr<ws::Diagram> d = scene.Diagram;
-  Scene* s = &scene;
-  undo.Push(NewCommand(
-      "Delete Text",
-      [d, s, texts] {
-        for (const auto& text : texts) {
-          s->RemoveText(text->ID);
-          if (d->Texts) d->Texts->erase(text->ID);
-        }
-        s->UpdateTimestamp();
-      },
-      [d, s, texts] {
-        for (const auto& text : texts) {
-          Ensure(d->Texts)[text->ID] = text;
-          s->AddText(*text);
-        }
-        s->UpdateTimestamp();
-      }));
+  undo.Push(NewRemoveStep(scene, "Delete Text", std::move(texts)));
 }
 
 void ChangeText(Scene& scene, UndoStack& undo, const ws::Text& after) {

@@ -7,6 +7,7 @@
 
 #include "canvas/item_tags.h"
 #include "canvas/link_routing.h"
+#include "canvas/records.h"
 #include "canvas/scene.h"
 #include "canvas/text_util.h"
 #include "canvas/undo.h"
@@ -255,21 +256,7 @@ void View::createLinkFromEndpoints(const std::optional<canvas::connectEndpoint>&
   if (!b->StackID.empty())
     link->StackB = ws::StackEndpoint{b->StackID, b->MemberID, b->PortID, b->Abstract};
 
-  Ensure(d->Links)[link->ID] = link;
-  canvas::Scene* scene = Scene;
-  Undo->Push(NewCommand(
-      "Add Link",
-      [d, link, scene] {
-        Ensure(d->Links)[link->ID] = link;
-        scene->AddLink(link);
-        scene->RefreshLinks();
-        scene->UpdateTimestamp();
-      },
-      [d, link, scene] {
-        scene->RemoveLink(link->ID);
-        if (d->Links) d->Links->erase(link->ID);
-        scene->UpdateTimestamp();
-      }));
+  Undo->Push(NewAddStep(*Scene, "Add Link", {.Links = {link}}));
 }
 
 }  // namespace ws::canvas

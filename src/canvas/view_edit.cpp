@@ -9,6 +9,7 @@
 
 #include "canvas/grid.h"
 #include "canvas/group_edit.h"
+#include "canvas/records.h"
 #include "canvas/text_edit.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
@@ -215,20 +216,7 @@ bool View::handleTextPress(QMouseEvent* event) {
   text->Text = "Text";
   text->PosX = at.x();
   text->PosY = at.y();
-  Ensure(d->Texts)[text->ID] = text;
-  canvas::Scene* scene = Scene;
-  std::unique_ptr<QUndoCommand> step = NewCommand(
-      "Add Text",
-      [d, text, scene] {
-        Ensure(d->Texts)[text->ID] = text;
-        scene->AddText(*text);
-        scene->UpdateTimestamp();
-      },
-      [d, text, scene] {
-        scene->RemoveText(text->ID);
-        if (d->Texts) d->Texts->erase(text->ID);
-        scene->UpdateTimestamp();
-      });
+  std::unique_ptr<QUndoCommand> step = NewAddStep(*Scene, "Add Text", {.Texts = {text}});
   QUndoCommand* added = step.get();
   Undo->Push(std::move(step));
   // One text per visit: the tool used before takes over again, and the new text opens for
