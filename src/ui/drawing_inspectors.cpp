@@ -10,6 +10,8 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "canvas/group_edit.h"
 #include "canvas/group_item.h"
@@ -29,6 +31,38 @@ std::optional<double> typedNumber(const QString& text) {
   const double value = text.trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+// A field showing a number member of a record. A value typed below `least` becomes `least`.
+template <class T>
+struct numberField {
+  QLineEdit* edit;
+  double T::*member;
+  double least = -std::numeric_limits<double>::infinity();
+};
+
+template <class T>
+void showNumbers(const T& record, const std::vector<numberField<T>>& fields) {
+  for (const numberField<T>& f : fields) f.edit->setText(numberText(record.*f.member));
+}
+
+// Each finished edit of a number field applies a copy of the record with that member changed;
+// anything but a finite number is refused by showing the record again.
+template <class T, class Show, class Apply>
+void bindNumbers(QWidget* form, const std::shared_ptr<T>& record,
+                 const std::vector<numberField<T>>& fields, Show show, Apply apply) {
+  for (const numberField<T>& f : fields) {
+    QObject::connect(f.edit, &QLineEdit::editingFinished, form, [=] {
+      const std::optional<double> value = typedNumber(f.edit->text());
+      if (!value) {
+        show();
+        return;
+      }
+      T after = *record;
+      after.*f.member = std::max(*value, f.least);
+      apply(after);
+    });
+  }
 }
 
 // Runs `done` whenever the watched field loses the keyboard: a multi-line field has no signal
@@ -71,13 +105,15 @@ void MainWindow::showGroupInspector(const std::string& groupID) {
   layout->addRow("Width", width);
   layout->addRow("Height", height);
 
+  const std::vector<numberField<ws::Group>> numbers = {
+      {x, &ws::Group::PosX},
+      {y, &ws::Group::PosY},
+      {width, &ws::Group::Width, canvas::kGroupMinSize},
+      {height, &ws::Group::Height, canvas::kGroupMinSize}};
   // The fields show the record as it stands, also after an edit was refused or clamped.
   const auto show = [=] {
     title->setText(QString::fromStdString(record->Title));
-    x->setText(numberText(record->PosX));
-    y->setText(numberText(record->PosY));
-    width->setText(numberText(record->Width));
-    height->setText(numberText(record->Height));
+    showNumbers(*record, numbers);
   };
   show();
   // A drag on the canvas, an undo or a redo changes the record under the page.
@@ -93,24 +129,7 @@ void MainWindow::showGroupInspector(const std::string& groupID) {
     after.Title = title->text().toStdString();
     apply(after);
   });
-  const std::pair<QLineEdit*, double ws::Group::*> numbers[] = {
-      {x, &ws::Group::PosX},
-      {y, &ws::Group::PosY},
-      {width, &ws::Group::Width},
-      {height, &ws::Group::Height}};
-  for (const auto& [edit, field] : numbers) {
-    const bool isSize = field == &ws::Group::Width || field == &ws::Group::Height;
-    QObject::connect(edit, &QLineEdit::editingFinished, form, [=, edit = edit, field = field] {
-      std::optional<double> value = typedNumber(edit->text());
-      if (!value) {
-        show();
-        return;
-      }
-      ws::Group after = *record;
-      after.*field = isSize ? std::max(*value, canvas::kGroupMinSize) : *value;
-      apply(after);
-    });
-  }
+  bindNumbers(form, record, numbers, show, apply);
   showInspectorWidget(form);
 }
 
@@ -130,11 +149,12 @@ void MainWindow::showTextInspector(const std::string& textID) {
   layout->addRow("Text", content);
   layout->addRow("X", x);
   layout->addRow("Y", y);
+  const std::vector<numberField<ws::Text>> numbers = {{x, &ws::Text::PosX},
+                                                        {y, &ws::Text::PosY}};
   const auto show = [=] {
     if (content->toPlainText().toStdString() != record->Text)
       content->setPlainText(QString::fromStdString(record->Text));
-    x->setText(numberText(record->PosX));
-    y->setText(numberText(record->PosY));
+    showNumbers(*record, numbers);
   };
   show();
   QObject::connect(Canvas->UndoStack->Stack.get(), &QUndoStack::indexChanged, form, show);
@@ -149,19 +169,7 @@ void MainWindow::showTextInspector(const std::string& textID) {
     after.Text = content->toPlainText().toStdString();
     apply(after);
   });
-  for (const auto& [edit, field] :
-       {std::pair{x, &ws::Text::PosX}, std::pair{y, &ws::Text::PosY}}) {
-    QObject::connect(edit, &QLineEdit::editingFinished, form, [=, edit = edit, field = field] {
-      const std::optional<double> value = typedNumber(edit->text());
-      if (!value) {
-        show();
-        return;
-      }
-      ws::Text after = *record;
-      after.*field = *value;
-      apply(after);
-    });
-  }
+  bindNumbers(form, record, numbers, show, apply);
   showInspectorWidget(form);
 }
 
