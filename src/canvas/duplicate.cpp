@@ -33,18 +33,8 @@ std::shared_ptr<ws::Device> copyDevice(const ws::Device& from, QPointF at) {
 Records SelectedRecords(const Scene& scene) {
   Records records;
   if (!scene.Diagram) return records;
-  std::vector<std::string> devices, texts;
-  for (const QGraphicsItem* item : scene.QScene->selectedItems()) {
-    const std::string type = itemType(item);
-    if (type == kTypeDevice) devices.push_back(itemID(item));
-    if (type == kTypeText) texts.push_back(itemID(item));
-  }
-  std::sort(devices.begin(), devices.end());
-  std::sort(texts.begin(), texts.end());
-  for (const std::string& id : devices)
-    if (auto device = FindRecord(scene.Diagram->Devices, id)) records.Devices.push_back(device);
-  for (const std::string& id : texts)
-    if (auto text = FindRecord(scene.Diagram->Texts, id)) records.Texts.push_back(text);
+  records.Devices = FindRecords(scene.Diagram->Devices, scene.SelectedIDs(kTypeDevice));
+  records.Texts = FindRecords(scene.Diagram->Texts, scene.SelectedIDs(kTypeText));
   return records;
 }
 

@@ -114,9 +114,7 @@ std::string AddGroup(Scene& scene, UndoStack& undo, const QRectF& area) {
 
 void DeleteGroups(Scene& scene, UndoStack& undo, const std::vector<std::string>& groupIDs) {
   if (!scene.Diagram) return;
-  Records groups;
-  for (const std::string& id : groupIDs)
-    if (auto group = FindRecord(scene.Diagram->Groups, id)) groups.Groups.push_back(std::move(group));
+  Records groups{.Groups = FindRecords(scene.Diagram->Groups, groupIDs)};
   if (groups.empty()) return;
   undo.Push(NewRemoveStep(scene, "Delete Group", std::move(groups)));
 }

@@ -32,11 +32,10 @@ void put(Scene& scene, ws::Diagram& d, const Records& r) {
     file(d.Groups, group);
     scene.AddGroup(*group);
   }
-  for (const auto& link : r.Links) {
-    file(d.Links, link);
-    scene.AddLink(link);
-  }
-  if (!r.Links.empty()) scene.RefreshLinks();
+  // Every link record first: a port channel's logical link finds its members among the records
+  // when it is drawn, and must find all of them to keep them hidden.
+  for (const auto& link : r.Links) file(d.Links, link);
+  if (!r.Links.empty()) scene.AddLinks(r.Links);
   scene.UpdateTimestamp();
 }
 

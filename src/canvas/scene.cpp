@@ -1,6 +1,7 @@
 #include "canvas/scene.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -344,6 +345,18 @@ void Scene::RefreshLinksOf(const std::string& owner) {
 void Scene::UpdateTimestamp() {
   if (Diagram) Diagram->UpdatedAt = nextStamp(Diagram->UpdatedAt);
   if (OnChanged) OnChanged();
+}
+
+std::vector<std::string> Scene::SelectedIDs(std::string_view type) const {
+  std::vector<std::string> ids;
+  for (const QGraphicsItem* item : QScene->selectedItems()) {
+    if (itemType(item) != type) continue;
+    std::string id = itemID(item);
+    if (!id.empty()) ids.push_back(std::move(id));
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
 }
 
 void Scene::SetItemsMovable(bool movable) {

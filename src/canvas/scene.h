@@ -125,6 +125,8 @@ class Scene {
 
   // Stamps the diagram as changed and tells the owner. Every edit ends here.
   void UpdateTimestamp();
+  // The ids of the selected items tagged `type`, sorted, without repeats or empty ids.
+  std::vector<std::string> SelectedIDs(std::string_view type) const;
   void SetItemsMovable(bool movable);
 
   std::shared_ptr<LinkEndpoint> resolveEndpoint(

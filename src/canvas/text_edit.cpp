@@ -27,9 +27,7 @@ void writeText(Scene& scene, const ws::Text& fields) {
 
 void DeleteTexts(Scene& scene, UndoStack& undo, const std::vector<std::string>& textIDs) {
   if (!scene.Diagram) return;
-  Records texts;
-  for (const std::string& id : textIDs)
-    if (auto text = FindRecord(scene.Diagram->Texts, id)) texts.Texts.push_back(std::move(text));
+  Records texts{.Texts = FindRecords(scene.Diagram->Texts, textIDs)};
   if (texts.empty()) return;
   undo.Push(NewRemoveStep(scene, "Delete Text", std::move(texts)));
 }

@@ -34,13 +34,8 @@ bool sameDeviceID(std::string_view candidate, const std::string& id) {
 
 bool View::deleteSelectedLinks() {
   if (!Scene) return false;
-  // Ids first: each deletion takes items out of the scene while the selection is walked.
-  std::vector<std::string> ids;
-  for (QGraphicsItem* item : Scene->QScene->selectedItems()) {
-    if (itemType(item) != kTypeLink) continue;
-    std::string id = itemID(item);
-    if (!id.empty()) ids.push_back(std::move(id));
-  }
+  // Ids first: each deletion takes items out of the scene.
+  const std::vector<std::string> ids = Scene->SelectedIDs(kTypeLink);
   for (const std::string& id : ids) deleteLink(id);
   return !ids.empty();
 }
@@ -50,33 +45,13 @@ void View::deleteLink(const std::string& linkID) {
   if (!d || !d->Links || !Undo) return;
   const auto found = d->Links->find(linkID);
   if (found == d->Links->end() || !found->second) return;
-  const std::shared_ptr<ws::Link> link = found->second;
-  canvas::Scene* scene = Scene;
-  Undo->Push(NewCommand(
-      "Delete Link",
-      [d, linkID, scene] {
-        scene->RemoveLink(linkID);
-        if (d->Links) d->Links->erase(linkID);
-        scene->UpdateTimestamp();
-      },
-      [d, link, linkID, scene] {
-        Ensure(d->Links)[linkID] = link;
-        scene->AddLink(link);
-        scene->RefreshLinks();
-        scene->UpdateTimestamp();
-      }));
+  Undo->Push(NewRemoveStep(*Scene, "Delete Link", {.Links = {found->second}}));
 }
 
 bool View::deleteSelectedDevices() {
   if (!Scene) return false;
   // Ids first: a device takes its links, which may be selected too, out of the scene with it.
-  std::vector<std::string> ids;
-  for (QGraphicsItem* item : Scene->QScene->selectedItems()) {
-    if (itemType(item) != kTypeDevice) continue;
-    std::string id = itemID(item);
-    if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
-      ids.push_back(std::move(id));
-  }
+  const std::vector<std::string> ids = Scene->SelectedIDs(kTypeDevice);
   for (const std::string& id : ids) deleteDevice(id);
   return !ids.empty();
 }
@@ -98,31 +73,10 @@ void View::deleteDevice(const std::string& deviceID) {
   if (!d || !d->Devices || !Undo) return;
   const auto found = d->Devices->find(deviceID);
   if (found == d->Devices->end() || !found->second) return;
-  const std::shared_ptr<ws::Device> device = found->second;
-  // Taken once, now. All of them go, drawn or not: a link the scene could not draw would
-  // otherwise stay in the file, out of the user's reach.
-  const std::vector<std::shared_ptr<ws::Link>> links = linksForDevice(deviceID);
-  canvas::Scene* scene = Scene;
-  Undo->Push(NewCommand(
-      "Delete Device",
-      [d, deviceID, links, scene] {
-        if (d->Devices) d->Devices->erase(deviceID);
-        scene->RemoveDevice(deviceID);
-        for (const std::shared_ptr<ws::Link>& link : links) {
-          scene->RemoveLink(link->ID);
-          if (d->Links) d->Links->erase(link->ID);
-        }
-        scene->UpdateTimestamp();
-      },
-      [d, device, deviceID, links, scene] {
-        Ensure(d->Devices)[deviceID] = device;
-        scene->AddDevice(*device);
-        // Every record first: a port channel's logical link finds its members among the records
-        // when it is drawn, and must find all of them to keep them hidden.
-        for (const std::shared_ptr<ws::Link>& link : links) Ensure(d->Links)[link->ID] = link;
-        scene->AddLinks(links);
-        scene->UpdateTimestamp();
-      }));
+  // The links are taken once, now. All of them go, drawn or not: a link the scene could not draw
+  // would otherwise stay in the file, out of the user's reach.
+  Undo->Push(NewRemoveStep(*Scene, "Delete Device",
+                           {.Devices = {found->second}, .Links = linksForDevice(deviceID)}));
 }
 
 // --- moving ----------------------------------------------------------------------------------
@@ -237,10 +191,7 @@ bool View::handleTextPress(QMouseEvent* event) {
 
 bool View::deleteSelectedTexts() {
   if (!Scene || !Undo) return false;
-  std::vector<std::string> ids;
-  for (QGraphicsItem* item : Scene->QScene->selectedItems())
-    if (itemType(item) == kTypeText) ids.push_back(itemID(item));
-  std::sort(ids.begin(), ids.end());
+  const std::vector<std::string> ids = Scene->SelectedIDs(kTypeText);
   DeleteTexts(*Scene, *Undo, ids);
   return !ids.empty();
 }

@@ -118,11 +118,7 @@ bool View::handleGroupRelease(QMouseEvent* /*event*/) {
 
 bool View::deleteSelectedGroups() {
   if (!Scene || !Undo) return false;
-  std::vector<std::string> ids;
-  for (QGraphicsItem* item : Scene->QScene->selectedItems())
-    if (item->parentItem() == nullptr && itemType(item) == kTypeGroup) ids.push_back(itemID(item));
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  const std::vector<std::string> ids = Scene->SelectedIDs(kTypeGroup);
   DeleteGroups(*Scene, *Undo, ids);
   return !ids.empty();
 }

@@ -35,6 +35,16 @@ std::shared_ptr<T> FindRecord(const Maybe<RecordMap<T>>& records, const std::str
   return found == records->end() ? nullptr : found->second;
 }
 
+// The records under `ids` that exist, in the order of ids.
+template <class T>
+std::vector<std::shared_ptr<T>> FindRecords(const Maybe<RecordMap<T>>& records,
+                                            const std::vector<std::string>& ids) {
+  std::vector<std::shared_ptr<T>> found;
+  for (const std::string& id : ids)
+    if (auto record = FindRecord(records, id)) found.push_back(std::move(record));
+  return found;
+}
+
 struct Port {
   std::string ID;
   std::string TemplateID;
