@@ -42,10 +42,9 @@ bool View::deleteSelectedLinks() {
 
 void View::deleteLink(const std::string& linkID) {
   const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !d->Links || !Undo) return;
-  const auto found = d->Links->find(linkID);
-  if (found == d->Links->end() || !found->second) return;
-  Undo->Push(NewRemoveStep(*Scene, "Delete Link", {.Links = {found->second}}));
+  if (!d || !Undo) return;
+  if (auto link = FindRecord(d->Links, linkID))
+    Undo->Push(NewRemoveStep(*Scene, "Delete Link", {.Links = {std::move(link)}}));
 }
 
 bool View::deleteSelectedDevices() {
@@ -70,13 +69,13 @@ std::vector<std::shared_ptr<ws::Link>> View::linksForDevice(const std::string& d
 
 void View::deleteDevice(const std::string& deviceID) {
   const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !d->Devices || !Undo) return;
-  const auto found = d->Devices->find(deviceID);
-  if (found == d->Devices->end() || !found->second) return;
+  if (!d || !Undo) return;
+  auto device = FindRecord(d->Devices, deviceID);
+  if (!device) return;
   // The links are taken once, now. All of them go, drawn or not: a link the scene could not draw
   // would otherwise stay in the file, out of the user's reach.
   Undo->Push(NewRemoveStep(*Scene, "Delete Device",
-                           {.Devices = {found->second}, .Links = linksForDevice(deviceID)}));
+                           {.Devices = {std::move(device)}, .Links = linksForDevice(deviceID)}));
 }
 
 // --- moving ----------------------------------------------------------------------------------

@@ -50,13 +50,6 @@ QWidget* fixedWidthPage(QWidget* widget) {
   return widget;
 }
 
-template <class T>
-std::shared_ptr<T> findRecord(const Maybe<RecordMap<T>>& records, const std::string& id) {
-  if (!records) return nullptr;
-  auto it = records->find(id);
-  return it != records->end() ? it->second : nullptr;
-}
-
 }  // namespace
 
 std::string joinHostPort(const std::string& host, const std::string& port) {
@@ -164,7 +157,7 @@ QList<QGraphicsItem*> MainWindow::enforceSingleSelection(QList<QGraphicsItem*> i
 }
 
 void MainWindow::showDeviceInspector(const std::string& deviceID) {
-  const std::shared_ptr<ws::Device> found = findRecord(Canvas->Diagram->Devices, deviceID);
+  const std::shared_ptr<ws::Device> found = FindRecord(Canvas->Diagram->Devices, deviceID);
   if (!found) {
     showInspectorWidget(messageLabel("Device not found."));
     return;
@@ -196,7 +189,7 @@ void MainWindow::showDeviceInspector(const std::string& deviceID) {
 }
 
 void MainWindow::showLinkInspector(const std::string& linkID) {
-  const std::shared_ptr<ws::Link> found = findRecord(Canvas->Diagram->Links, linkID);
+  const std::shared_ptr<ws::Link> found = FindRecord(Canvas->Diagram->Links, linkID);
   if (!found) {
     showInspectorWidget(messageLabel("Link not found."));
     return;
@@ -223,7 +216,7 @@ void MainWindow::pushFieldEdit(const QString& commandText, const std::string& cu
 }
 
 void MainWindow::updateDeviceHostname(const std::string& deviceID, const QString& text) {
-  std::shared_ptr<ws::Device> device = findRecord(Canvas->Diagram->Devices, deviceID);
+  std::shared_ptr<ws::Device> device = FindRecord(Canvas->Diagram->Devices, deviceID);
   if (!device) return;
   canvas::Scene* scene = Canvas->Scene.get();
   pushFieldEdit("Edit Hostname", device->Hostname, text,
@@ -238,7 +231,7 @@ void MainWindow::updateDeviceHostname(const std::string& deviceID, const QString
 }
 
 void MainWindow::updateDeviceIP(const std::string& deviceID, const QString& text) {
-  std::shared_ptr<ws::Device> device = findRecord(Canvas->Diagram->Devices, deviceID);
+  std::shared_ptr<ws::Device> device = FindRecord(Canvas->Diagram->Devices, deviceID);
   if (!device) return;
   pushFieldEdit("Edit Management IP", device->ManagementIP, text,
                 [this, device, deviceID](const std::string& v) {
@@ -256,7 +249,7 @@ void MainWindow::applyDeviceMgmtLabel(const std::string& deviceID, const std::st
 }
 
 void MainWindow::updateLinkLabel(const std::string& linkID, const QString& text) {
-  std::shared_ptr<ws::Link> link = findRecord(Canvas->Diagram->Links, linkID);
+  std::shared_ptr<ws::Link> link = FindRecord(Canvas->Diagram->Links, linkID);
   if (!link) return;
   canvas::Scene* scene = Canvas->Scene.get();
   pushFieldEdit("Edit Link Label", link->Label, text, [link, scene, linkID](const std::string& v) {
@@ -279,7 +272,7 @@ std::optional<templates::Template> MainWindow::templateByID(const std::string& t
 std::string MainWindow::endpointLabel(const std::string& deviceID, const std::string& portID,
                                       const std::optional<ws::StackEndpoint>& stack) const {
   const ws::Diagram& d = *Canvas->Diagram;
-  const auto deviceByID = [&](const std::string& id) { return findRecord(d.Devices, id); };
+  const auto deviceByID = [&](const std::string& id) { return FindRecord(d.Devices, id); };
   const auto portName = [](const ws::Device& device, const std::string& id) {
     if (device.Ports) {
       auto it = device.Ports->find(id);
@@ -292,7 +285,7 @@ std::string MainWindow::endpointLabel(const std::string& deviceID, const std::st
     const auto device = deviceByID(deviceID);
     return device ? joinHostPort(device->Hostname, portName(*device, portID)) : portID;
   }
-  const std::shared_ptr<ws::Stack> s = findRecord(d.Stacks, stack->StackID);
+  const std::shared_ptr<ws::Stack> s = FindRecord(d.Stacks, stack->StackID);
   if (stack->Abstract) {
     if (!s) return "Stack";
     if (std::string name = trim(s->Name); !name.empty()) return name;
