@@ -27,8 +27,6 @@ namespace {
 constexpr qint64 kMaxPixels = qint64(1) << 27;
 constexpr int kMaxSide = 32767;  // the raster painter's coordinates are 16-bit beyond this
 
-constexpr std::array<const char*, 4> kLinkKinds = {"copper", "fiber", "serial", "logical"};
-constexpr std::array<const char*, 4> kStackLinkKinds = {"stack", "ring", "mesh", "line"};
 // The canvas's own colour for a stack link kind it has no colour for.
 constexpr const char* kStackLinkFallback = "#777777";
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -196,6 +197,13 @@ struct Diagram {
   DiagramSettings Settings;
   ViewState View;
 };
+
+// The kinds of link and of stack link, in the order they are shown to the user.
+inline constexpr std::array<const char*, 4> kLinkKinds = {"copper", "fiber", "serial", "logical"};
+inline constexpr std::array<const char*, 4> kStackLinkKinds = {"stack", "ring", "mesh", "line"};
+
+// The colour a table gives a kind; "" when the table is absent or has none.
+std::string KindColor(const Maybe<StringMap>& colors, const std::string& kind);
 
 // The default colour table for link kinds and stack link kinds; a fresh pair of maps per call.
 DiagramSettings DefaultDiagramSettings();

@@ -1,13 +1,33 @@
 #include "model/diagram.h"
 
 namespace ws {
+namespace {
+
+// The default colour of each kind, in the order of the kind lists.
+constexpr std::array<const char*, 4> kDefaultLinkColors = {"#3278c8", "#1f9d55", "#cc7a00",
+                                                           "#6b6b6b"};
+constexpr std::array<const char*, 4> kDefaultStackLinkColors = {"#777777", "#4682b4", "#8a5fb2",
+                                                                "#777777"};
+
+StringMap colorTable(const std::array<const char*, 4>& kinds,
+                     const std::array<const char*, 4>& colors) {
+  StringMap table;
+  for (size_t i = 0; i < kinds.size(); ++i) table[kinds[i]] = colors[i];
+  return table;
+}
+
+}  // namespace
+
+std::string KindColor(const Maybe<StringMap>& colors, const std::string& kind) {
+  if (!colors) return {};
+  const auto found = colors->find(kind);
+  return found == colors->end() ? std::string() : found->second;
+}
 
 DiagramSettings DefaultDiagramSettings() {
   DiagramSettings s;
-  s.LinkColors = StringMap{
-      {"copper", "#3278c8"}, {"fiber", "#1f9d55"}, {"serial", "#cc7a00"}, {"logical", "#6b6b6b"}};
-  s.StackLinkColors = StringMap{
-      {"stack", "#777777"}, {"ring", "#4682b4"}, {"mesh", "#8a5fb2"}, {"line", "#777777"}};
+  s.LinkColors = colorTable(kLinkKinds, kDefaultLinkColors);
+  s.StackLinkColors = colorTable(kStackLinkKinds, kDefaultStackLinkColors);
   return s;
 }
 

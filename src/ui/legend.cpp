@@ -13,14 +13,6 @@ namespace ws::ui {
 
 namespace {
 
-constexpr std::array<const char*, 4> kLinkKinds = {"copper", "fiber", "serial", "logical"};
-constexpr std::array<const char*, 4> kStackLinkKinds = {"stack", "ring", "mesh", "line"};
-
-std::string colorFor(const Maybe<StringMap>& colors, const std::string& kind) {
-  if (!colors) return {};
-  const auto found = colors->find(kind);
-  return found == colors->end() ? std::string() : found->second;
-}
 
 QLabel* plainLabel(const QString& text) {
   auto* label = new QLabel(text);
@@ -33,7 +25,7 @@ void addSection(QVBoxLayout* layout, const QString& heading,
                 const std::array<const char*, N>& kinds, const Maybe<StringMap>& colors) {
   layout->addWidget(plainLabel(heading));
   for (const char* kind : kinds) {
-    layout->addLayout(legendRow(QString::fromLatin1(kind), colorFor(colors, kind)));
+    layout->addLayout(legendRow(QString::fromLatin1(kind), KindColor(colors, kind)));
   }
 }
 

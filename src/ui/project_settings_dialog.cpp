@@ -16,14 +16,6 @@
 namespace ws::ui {
 namespace {
 
-constexpr std::array<const char*, 4> kLinkKinds = {"copper", "fiber", "serial", "logical"};
-constexpr std::array<const char*, 4> kStackLinkKinds = {"stack", "ring", "mesh", "line"};
-
-std::string colorOf(const Maybe<StringMap>& colors, const std::string& kind) {
-  if (!colors) return {};
-  const auto found = colors->find(kind);
-  return found == colors->end() ? std::string() : found->second;
-}
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -38,7 +30,7 @@ void addSection(ProjectSettingsDialog& dialog, QVBoxLayout* layout, const QStrin
   auto* form = new QFormLayout;
   layout->addLayout(form);
   for (const char* kind : kinds) {
-    addColorRow(dialog, form, kind, colors ? colorOf(*colors, kind) : std::string(), fields);
+    addColorRow(dialog, form, kind, colors ? KindColor(*colors, kind) : std::string(), fields);
   }
 }
 
