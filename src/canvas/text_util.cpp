@@ -1,7 +1,5 @@
 #include "canvas/text_util.h"
 
-#include <algorithm>
-
 #include "model/text.h"
 
 namespace ws::canvas {
@@ -17,11 +15,7 @@ std::optional<int> hexDigit(char c) {
 }  // namespace
 
 std::string normalizedKind(std::string_view kind) {
-  std::string lower(TrimSpace(kind));
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return lower;
+  return AsciiLower(TrimSpace(kind));
 }
 
 bool isLogicalKind(std::string_view kind) { return normalizedKind(kind) == "logical"; }

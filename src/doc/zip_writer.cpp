@@ -29,14 +29,8 @@ void le32(std::string& b, uint32_t v) {
 // Names are written as they were read. Only a name that is UTF-8 is flagged so: readers refuse
 // a flagged name that is not, and names from ZIP tools that write CP437 are not.
 bool flagUTF8(std::string_view s) {
-  bool ascii = true;
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = json::ValidUtf8Length(s, i);
-    if (n == 0) return false;
-    ascii = ascii && n == 1;
-    i += n;
-  }
-  return !ascii;
+  const bool ascii = std::all_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x80; });
+  return !ascii && json::IsValidUtf8(s);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "json/utf8.h"
+#include "model/text.h"
 
 namespace ws::json {
 namespace {
@@ -50,9 +51,8 @@ std::string typeName(const Value& v) {
 bool EqualFold(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   // ASCII letters only, whatever the locale; this runs for every key a reader looks up.
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }

@@ -336,7 +336,7 @@ std::string Slug(std::string_view text) {
   std::string out;
   bool gap = false;
   for (char c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = AsciiLower(c);
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
       if (gap && !out.empty()) out += '-';
       gap = false;
