@@ -256,6 +256,15 @@ Result<std::vector<std::string>> ReadDirNames(const std::string& dir) {
   return names;
 }
 
+Status WriteFileAtomically(const std::string& path, mode_t newMode, std::string_view bytes) {
+  return WriteFileAtomically(path, newMode, [&](std::FILE* out) -> Status {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+      return Fail(SysError("write", path, errno));
+    }
+    return {};
+  });
+}
+
 namespace {
 
 Status walkFolder(const std::string& dir, const std::string& prefix,

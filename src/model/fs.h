@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/error.h"
@@ -56,5 +57,7 @@ Status WalkFolder(const std::string& dir, const std::function<bool(const std::st
 Status WriteFileAtomically(const std::string& path, mode_t newMode,
                            const std::function<Status(std::FILE*)>& write,
                            const std::function<Status(const std::string&)>& check = {});
+// The same for a file holding just `bytes`.
+Status WriteFileAtomically(const std::string& path, mode_t newMode, std::string_view bytes);
 
 }  // namespace ws

@@ -175,12 +175,7 @@ Status ExportTemplatesToFile(Store& store, const std::string& path) {
   }
   auto bytes = w.Finish();
   if (!bytes) return Fail(bytes.error());
-  return WriteFileAtomically(path, 0644, [&](std::FILE* out) -> Status {
-    if (std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size()) {
-      return Fail(SysError("write", path, errno));
-    }
-    return {};
-  });
+  return WriteFileAtomically(path, 0644, *bytes);
 }
 
 }  // namespace ws::templates

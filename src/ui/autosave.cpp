@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <utility>
 
 #include "json/layout.h"
@@ -98,8 +97,6 @@ Maybe<RecordMap<T>> unflatten(FlatRecords<T>& flat) {
   return unflatten<T>(flat, [](T& record) { return std::make_shared<T>(std::move(record)); });
 }
 
-std::string errorText(const Status& s) { return s ? "" : s.error().text(); }
-
 }  // namespace
 
 int autosaveIntervalSeconds(QSettings& settings) {
@@ -111,8 +108,8 @@ int autosaveIntervalSeconds(QSettings& settings) {
 }
 
 std::string recoveryFolder() {
-  auto dir = UserConfigDir();
-  return dir ? *dir + "/Wirescape/recovery" : "";
+  const std::string folder = configFolder();
+  return folder.empty() ? "" : folder + "/recovery";
 }
 
 std::string EncodeRecoveryInfo(const RecoveryInfo& info) {
@@ -171,20 +168,19 @@ std::shared_ptr<Diagram> UnflattenDiagram(FlatDiagram flat) {
   return d;
 }
 
-RecoverySnapshot TakeRecoverySnapshot(const Diagram& diagram, const ws::Document* current,
+RecoverySnapshot TakeRecoverySnapshot(const Diagram& diagram,
+                                      std::shared_ptr<const ws::Document> current,
                                       const std::string& appVersion, RecoveryInfo info) {
   RecoverySnapshot snapshot;
-  ws::Document& doc = snapshot.Document;
   if (current) {
-    doc.Manifest = current->Manifest;
-    doc.Assets = current->Assets;
-    doc.Templates = current->Templates;
+    snapshot.Manifest = current->Manifest;
   } else {
     const Time now = Time::NowUTC();
-    doc.Manifest = Manifest{kFormatVersion, appVersion, now, now};
+    snapshot.Manifest = Manifest{kFormatVersion, appVersion, now, now};
   }
-  doc.Manifest.FormatVersion = kFormatVersion;
-  doc.Manifest.AppVersion = appVersion;
+  snapshot.Manifest.FormatVersion = kFormatVersion;
+  snapshot.Manifest.AppVersion = appVersion;
+  snapshot.Source = std::move(current);
   snapshot.Diagram = FlattenDiagram(diagram);
   snapshot.Info = std::move(info);
   return snapshot;
@@ -192,23 +188,23 @@ RecoverySnapshot TakeRecoverySnapshot(const Diagram& diagram, const ws::Document
 
 Status WriteRecovery(RecoverySnapshot& snapshot, const std::string& documentPath,
                      const std::string& sidecarPath) {
-  snapshot.Document.Diagram = UnflattenDiagram(std::move(snapshot.Diagram));
+  ws::Document doc;
+  doc.Manifest = snapshot.Manifest;
+  if (snapshot.Source) {
+    doc.Assets = snapshot.Source->Assets;
+    doc.Templates = snapshot.Source->Templates;
+  }
+  doc.Diagram = UnflattenDiagram(std::move(snapshot.Diagram));
   // The copy first: a sidecar always speaks of a complete copy.
-  if (auto s = Save(documentPath, &snapshot.Document); !s) return s;
-  const std::string sidecar = EncodeRecoveryInfo(snapshot.Info);
-  return WriteFileAtomically(sidecarPath, 0600, [&](std::FILE* out) -> Status {
-    if (std::fwrite(sidecar.data(), 1, sidecar.size(), out) != sidecar.size()) {
-      return Fail(SysError("write", sidecarPath, errno));
-    }
-    return {};
-  });
+  if (auto s = Save(documentPath, &doc); !s) return s;
+  return WriteFileAtomically(sidecarPath, 0600, EncodeRecoveryInfo(snapshot.Info));
 }
 
 Autosave::Autosave(MainWindow& window) : window_(window) {
   token_ = std::to_string(getpid()) + "-" + NewID().substr(0, 8);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { WriteNow(); });
-  connect(this, &Autosave::writeFinished, this, &Autosave::finishWrite, Qt::QueuedConnection);
+  connect(this, &Autosave::writeFinished, this, &Autosave::WaitForWrite, Qt::QueuedConnection);
   interval_ = autosaveIntervalSeconds(*qsettings());
 
   folder_ = recoveryFolder();
@@ -231,7 +227,7 @@ Status Autosave::prepareFolder() {
     return Fail(SysError("mkdir", folder_, ENOTDIR));
   }
   if (access(folder_.c_str(), W_OK | X_OK) != 0) return Fail(SysError("open", folder_, errno));
-  const std::string lockPath = folder_ + "/" + token_ + ".lock";
+  const std::string lockPath = pathOf(token_, ".lock");
   lock_ = std::make_unique<QLockFile>(QString::fromStdString(lockPath));
   if (!lock_->tryLock(0)) return Fail("cannot lock " + lockPath);
   return {};
@@ -250,13 +246,17 @@ void Autosave::disable(const std::string& why) {
   appendWindowStateLog("autosave off: " + why);
 }
 
-std::string Autosave::DocumentPath() const { return folder_ + "/" + token_ + ".topox"; }
-std::string Autosave::SidecarPath() const { return folder_ + "/" + token_ + ".json"; }
+std::string Autosave::pathOf(const std::string& token, const char* extension) const {
+  return folder_ + "/" + token + extension;
+}
+std::string Autosave::DocumentPath() const { return pathOf(token_, ".topox"); }
+std::string Autosave::SidecarPath() const { return pathOf(token_, ".json"); }
 
 void Autosave::Changed() {
   if (!enabled_ || interval_ == 0 || timer_.isActive() || writing_) return;
   // The first change after a save is copied soon; later ones within the interval.
-  const int seconds = written_ ? interval_ : std::min(kFirstChangeDelaySeconds, interval_);
+  const int seconds =
+      lastWrittenAt_ ? interval_ : std::min(kFirstChangeDelaySeconds, interval_);
   timer_.start(seconds * 1000);
 }
 
@@ -264,14 +264,14 @@ void Autosave::DocumentClean() {
   WaitForWrite();  // else the write in flight would bring the copy back
   timer_.stop();
   if (enabled_) removeOwnFiles();
-  written_ = false;
+  lastWrittenAt_.reset();
 }
 
 void Autosave::WriteNow() {
   if (!enabled_ || writing_) return;
   const auto& diagram = window_.Canvas ? window_.Canvas->Diagram : nullptr;
   if (!window_.Dirty || !diagram) return;
-  if (written_ && diagram->UpdatedAt == lastWrittenAt) return;  // the copy is current
+  if (lastWrittenAt_ == diagram->UpdatedAt) return;  // the copy is current
   timer_.stop();  // this write is the one that was due
   window_.captureViewState();
   Time now = Time::NowLocal();
@@ -279,7 +279,7 @@ void Autosave::WriteNow() {
   RecoveryInfo info{window_.CurrentPath, window_.Window->windowTitle().toStdString(), now,
                     static_cast<int64_t>(getpid())};
   auto snapshot = std::make_unique<RecoverySnapshot>(TakeRecoverySnapshot(
-      *diagram, window_.CurrentDocument.get(), window_.DocFactory.AppVersion, std::move(info)));
+      *diagram, window_.CurrentDocument, window_.DocFactory.AppVersion, std::move(info)));
   pendingAt_ = diagram->UpdatedAt;
   writing_ = true;
   worker_ = std::thread([this, snapshot = std::move(snapshot), documentPath = DocumentPath(),
@@ -290,23 +290,20 @@ void Autosave::WriteNow() {
   });
 }
 
-void Autosave::WaitForWrite() { finishWrite(); }
-
-void Autosave::finishWrite() {
+void Autosave::WaitForWrite() {
   if (!writing_) return;  // already handled
   worker_.join();
   writing_ = false;
   if (outcome_) {
-    written_ = true;
-    lastWrittenAt = pendingAt_;
+    lastWrittenAt_ = pendingAt_;
     failing_ = false;
     // A change made while the copy was being written is not in it yet.
     const auto& diagram = window_.Canvas ? window_.Canvas->Diagram : nullptr;
-    if (window_.Dirty && diagram && diagram->UpdatedAt != lastWrittenAt) Changed();
+    if (window_.Dirty && diagram && diagram->UpdatedAt != *lastWrittenAt_) Changed();
     return;
   }
   // One line per run of failures: the user is never disturbed, the log is not flooded.
-  if (!failing_) appendWindowStateLog("autosave failed: " + errorText(outcome_));
+  if (!failing_) appendWindowStateLog("autosave failed: " + outcome_.error().text());
   failing_ = true;
 }
 
@@ -320,48 +317,43 @@ std::vector<RecoveryEntry> Autosave::Scan() {
   if (folder_.empty()) return entries;
   auto names = ReadDirNames(folder_);
   if (!names) return entries;
-  std::map<std::string, std::vector<std::string>> runs;  // token -> its files
+  // Each other run's files: the temporaries a killed write left, and whether a copy is there.
+  struct runFiles {
+    std::vector<std::string> temporaries;
+    bool hasCopy = false;
+  };
+  std::map<std::string, runFiles> runs;  // by token
   for (const std::string& name : *names) {
     bool temporary = false;
     const std::string token = tokenOf(name, temporary);
-    if (!token.empty() && token != token_) runs[token].push_back(name);
-  }
-  for (const auto& [token, files] : runs) {
-    auto lock =
-        std::make_unique<QLockFile>(QString::fromStdString(folder_ + "/" + token + ".lock"));
-    if (!lock->tryLock(0)) continue;  // that run is still going: its copy is its own
-    bool hasCopy = false;
-    for (const std::string& name : files) {
-      bool temporary = false;
-      (void)tokenOf(name, temporary);
-      if (temporary) {
-        removeFile(folder_ + "/" + name);  // half a write of a run that was killed
-      } else if (!name.ends_with(".lock")) {
-        hasCopy = true;
-      }
+    if (token.empty() || token == token_) continue;
+    runFiles& run = runs[token];
+    if (temporary) {
+      run.temporaries.push_back(name);
+    } else if (!name.ends_with(".lock")) {
+      run.hasCopy = true;
     }
-    if (!hasCopy) continue;  // a run that ended with nothing to recover; its lock goes now
+  }
+  for (const auto& [token, run] : runs) {
+    auto lock = std::make_unique<QLockFile>(QString::fromStdString(pathOf(token, ".lock")));
+    if (!lock->tryLock(0)) continue;  // that run is still going: its copy is its own
+    for (const std::string& name : run.temporaries) removeFile(folder_ + "/" + name);
+    if (!run.hasCopy) continue;  // a run that ended with nothing to recover; its lock goes now
     RecoveryEntry entry;
     entry.Token = token;
-    entry.DocumentPath = folder_ + "/" + token + ".topox";
-    entry.SidecarPath = folder_ + "/" + token + ".json";
-    Status readable;
+    entry.DocumentPath = pathOf(token, ".topox");
+    entry.SidecarPath = pathOf(token, ".json");
     if (auto text = ReadWholeFile(entry.SidecarPath, kSidecarCap); !text) {
-      readable = Fail(text.error());
+      entry.Error = text.error().text();
     } else if (auto info = DecodeRecoveryInfo(*text); !info) {
-      readable = Fail(info.error());
+      entry.Error = info.error().text();
+    } else if (auto doc = Load(entry.DocumentPath); !doc) {
+      entry.Info = *info;
+      entry.Error = doc.error().text();
     } else {
       entry.Info = *info;
+      entry.Document = *doc;
     }
-    if (readable) {
-      auto doc = Load(entry.DocumentPath);
-      if (doc) {
-        entry.Document = *doc;
-      } else {
-        readable = Fail(doc.error());
-      }
-    }
-    entry.Error = errorText(readable);
     scannedLocks_.push_back(std::move(lock));
     entries.push_back(std::move(entry));
   }
@@ -385,13 +377,7 @@ void Autosave::Adopt(const RecoveryEntry& entry) {
   RecoveryInfo info = entry.Info;
   info.Pid = getpid();
   info.Title = window_.Window->windowTitle().toStdString();
-  const std::string sidecar = EncodeRecoveryInfo(info);
-  Status s = WriteFileAtomically(SidecarPath(), 0600, [&](std::FILE* out) -> Status {
-    if (std::fwrite(sidecar.data(), 1, sidecar.size(), out) != sidecar.size()) {
-      return Fail(SysError("write", SidecarPath(), errno));
-    }
-    return {};
-  });
+  Status s = WriteFileAtomically(SidecarPath(), 0600, EncodeRecoveryInfo(info));
   if (s && rename(entry.DocumentPath.c_str(), DocumentPath().c_str()) != 0) {
     s = Fail(SysError("rename", entry.DocumentPath, errno));
   }
@@ -401,8 +387,7 @@ void Autosave::Adopt(const RecoveryEntry& entry) {
     return;
   }
   removeFile(entry.SidecarPath);
-  written_ = true;
-  lastWrittenAt =
+  lastWrittenAt_ =
       window_.Canvas && window_.Canvas->Diagram ? window_.Canvas->Diagram->UpdatedAt : Time{};
 }
 

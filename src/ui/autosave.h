@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -70,15 +71,19 @@ struct FlatDiagram {
 FlatDiagram FlattenDiagram(const Diagram& diagram);
 std::shared_ptr<Diagram> UnflattenDiagram(FlatDiagram flat);
 
-// Everything one recovery write needs, owned by the write alone.
+// Everything one recovery write needs. The document it was opened from is shared, not copied:
+// nothing changes a document's assets and template files once it is loaded, so the worker copies
+// them, off the GUI thread.
 struct RecoverySnapshot {
   FlatDiagram Diagram;
-  ws::Document Document;  // the manifest, assets and template files; its diagram comes later
+  ws::Manifest Manifest;
+  std::shared_ptr<const ws::Document> Source;  // none for a document never saved
   RecoveryInfo Info;
 };
-// Taken on the GUI thread: the diagram, and the manifest, assets and template files of the
-// document it was opened from (a fresh manifest for a document never saved).
-RecoverySnapshot TakeRecoverySnapshot(const ws::Diagram& diagram, const ws::Document* current,
+// Taken on the GUI thread: the diagram, the manifest (a fresh one for a document never saved)
+// and the document it was opened from.
+RecoverySnapshot TakeRecoverySnapshot(const ws::Diagram& diagram,
+                                      std::shared_ptr<const ws::Document> current,
                                       const std::string& appVersion, RecoveryInfo info);
 // Writes the copy and then its sidecar, each atomically; any thread.
 Status WriteRecovery(RecoverySnapshot& snapshot, const std::string& documentPath,
@@ -138,8 +143,7 @@ class Autosave : public QObject {
   void writeFinished();
 
  private:
-  void onTimer();
-  void finishWrite();
+  std::string pathOf(const std::string& token, const char* extension) const;
   Status prepareFolder();
   void removeOwnFiles();
   void disable(const std::string& why);
@@ -155,9 +159,9 @@ class Autosave : public QObject {
   bool writing_ = false;
   Status outcome_;        // set by the worker, read after joining it
   bool failing_ = false;  // the last write failed; logged once until one succeeds
-  bool written_ = false;  // this run's copy exists
-  Time lastWrittenAt;     // the diagram's UpdatedAt at the last write
-  Time pendingAt_;        // the same for the write in flight
+  // The diagram's UpdatedAt at the last write; none while this run has no copy.
+  std::optional<Time> lastWrittenAt_;
+  Time pendingAt_;  // the same for the write in flight
   std::vector<std::unique_ptr<QLockFile>> scannedLocks_;
 };
 

@@ -13,7 +13,6 @@ namespace ws::ui {
 
 namespace {
 
-
 QLabel* plainLabel(const QString& text) {
   auto* label = new QLabel(text);
   label->setTextFormat(Qt::PlainText);

@@ -89,10 +89,8 @@ Status MainWindow::setupMenus() {
   addCommand(view, "Zoom Out", standardKeys(QKeySequence::ZoomOut), [this] { zoomBy(0.9); });
   addCommand(view, "Fit", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { fitScene(); });
   view->addSeparator();
-  if (TextToolAction) {
-    view->addAction(TextToolAction);
-    view->addSeparator();
-  }
+  view->addAction(TextToolAction);  // made with the toolbar, before the menus
+  view->addSeparator();
   ShowGridToggle = addAction(view, "Show Grid");
   SnapToGridToggle = addAction(view, "Snap to Grid");
   for (auto [toggle, grid] :
@@ -123,10 +121,8 @@ Status MainWindow::setupMenus() {
   addAction(diagram, "Stacking Support", [this] { openStackingDialog(); });
   addAction(diagram, "Project Settings", [this] { openProjectSettings(); });
   addAction(diagram, "Port Channels", [this] { openPortChannelDialog(); });
-  if (AddGroupAction) {
-    diagram->addSeparator();
-    diagram->addAction(AddGroupAction);
-  }
+  diagram->addSeparator();
+  diagram->addAction(AddGroupAction);
 
   QMenu* templatesMenu = bar->addMenu("Templates");
   addAction(templatesMenu, "Import Templates", [this] { importTemplates(); });

@@ -1,20 +1,13 @@
 #include "ui/port_fields.h"
 
 #include <QComboBox>
+#include <QStringList>
 
 namespace ws::ui {
 
 namespace {
 
-QComboBox* newFixedCombo(const QStringList& entries, const QString& value) {
-  auto* combo = new QComboBox;
-  combo->addItems(entries);
-  setComboSelection(combo, value);
-  return combo;
-}
-
-}  // namespace
-
+// The fixed entries of the kind and side combos, in the order shown.
 const QStringList& kindEntries() {
   static const QStringList entries = {"RJ45", "SFP",    "SFP+", "QSFP",         "console",
                                       "mgmt", "serial", "PSU",  "port-channel", "other"};
@@ -25,6 +18,15 @@ const QStringList& sideEntries() {
   static const QStringList entries = {"top", "bottom", "left", "right"};
   return entries;
 }
+
+QComboBox* newFixedCombo(const QStringList& entries, const QString& value) {
+  auto* combo = new QComboBox;
+  combo->addItems(entries);
+  setComboSelection(combo, value);
+  return combo;
+}
+
+}  // namespace
 
 QComboBox* newKindCombo(const QString& value) { return newFixedCombo(kindEntries(), value); }
 

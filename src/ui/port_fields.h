@@ -6,7 +6,6 @@
 // apply), so that a port shows and maps the same wherever it is made.
 
 #include <QString>
-#include <QStringList>
 
 #include "model/diagram.h"
 #include "templates/template.h"
@@ -18,10 +17,6 @@ namespace ws::ui {
 // What a new port is unless the user picks otherwise.
 inline constexpr const char* kDefaultPortKind = "RJ45";
 inline constexpr const char* kDefaultPortSide = "bottom";
-
-// The fixed entries of the kind and side combos, in the order shown.
-const QStringList& kindEntries();
-const QStringList& sideEntries();
 
 // Combos of the fixed entries with the value current; an empty or unknown value leaves the
 // first entry current.

@@ -16,7 +16,6 @@
 namespace ws::ui {
 namespace {
 
-
 QLabel* plainLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);

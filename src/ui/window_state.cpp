@@ -23,12 +23,12 @@ std::string rectText(const QRect& r) {
 
 const char* flag(bool b) { return b ? "true" : "false"; }
 
+}  // namespace
+
 std::string configFolder() {
   auto dir = UserConfigDir();
   return dir ? *dir + "/Wirescape" : "";
 }
-
-}  // namespace
 
 std::string iniPath() {
   const std::string folder = configFolder();

@@ -11,6 +11,8 @@
 
 namespace ws::ui {
 
+// The per-user folder, "<config>/Wirescape"; empty when there is no home.
+std::string configFolder();
 // The settings file "ui.ini" in the per-user folder; empty when there is no home.
 std::string iniPath();
 // A new settings object on "ui.ini", or the platform's own settings without a home.
