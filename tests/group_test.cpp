@@ -149,6 +149,35 @@ TEST_F(GroupTest, MovingByTheTitleBarTakesWhatLiesInsideInOneStep) {
   EXPECT_EQ(group("g1").Rect(), QRectF(-200, -140, 300, 200));
 }
 
+// A stack inside moves with the group. The drag itself changes nothing the window hears of: the
+// diagram is stamped once, by the step the release makes.
+TEST_F(GroupTest, AStackInsideMovesWithTheGroupAndTheDragStampsOnce) {
+  auto stack = ws::test::MakeStack("s1", "pair", {{"m1", "", 1, "", 0}});
+  stack->PosX = -290;
+  stack->PosY = -170;
+  ws::test::Put(*diagram, stack);
+  Show(ToolEdit);
+  const QPointF from = scene().Stacks.at("s1")->Rect->pos();
+  ASSERT_TRUE(QRectF(-300, -200, 300, 200)
+                  .contains(scene().Stacks.at("s1")->Rect->sceneBoundingRect().center()));
+  int stamps = 0;
+  const auto stamped = scene().OnChanged;
+  scene().OnChanged = [&] {
+    ++stamps;
+    if (stamped) stamped();
+  };
+  const std::string before = DiagramJSON(*diagram);
+  Drag(TitlePoint("g1"), TitlePoint("g1") + QPoint(100, 60));
+  EXPECT_EQ(LastStep(), "Move Group");
+  EXPECT_EQ(stamps, 1);
+  EXPECT_EQ(scene().Stacks.at("s1")->Rect->pos(), from + QPointF(100, 60));
+  EXPECT_EQ(stack->PosX, from.x() + 100);
+  EXPECT_EQ(stack->PosY, from.y() + 60);
+  history().undo();
+  EXPECT_EQ(DiagramJSON(*diagram), before);
+  EXPECT_EQ(scene().Stacks.at("s1")->Rect->pos(), from);
+}
+
 TEST_F(GroupTest, AHandleResizesAndNeverBelowTheSmallestSize) {
   Show(ToolEdit);
   const std::string before = DiagramJSON(*diagram);

@@ -27,12 +27,6 @@ void place(Scene& scene, const ItemMove& move, QPointF at) {
     if (const auto record = FindRecord(d.Texts, move.ID)) setPosition(*record, at);
   } else if (move.Type == kTypeStack) {
     if (const auto record = FindRecord(d.Stacks, move.ID)) setPosition(*record, at);
-  } else if (move.Type == kTypeGroup) {
-    const auto record = FindRecord(d.Groups, move.ID);
-    if (!record) return;
-    setPosition(*record, at);
-    scene.UpdateGroup(*record);
-    return;
   }
   if (QGraphicsItem* item = PositionedItem(scene, move.Type, move.ID)) item->setPos(at);
 }
@@ -56,23 +50,23 @@ void writeGroup(Scene& scene, const ws::Group& fields) {
 
 QGraphicsItem* PositionedItem(const Scene& scene, std::string_view type, const std::string& id) {
   if (type == kTypeDevice) {
-    const auto device = scene.Devices.find(id);
-    return device == scene.Devices.end() ? nullptr : device->second->Rect;
+    const auto device = findOr(scene.Devices, id);
+    return device ? device->Rect : nullptr;
   }
-  if (type == kTypeText) {
-    const auto text = scene.Texts.find(id);
-    return text == scene.Texts.end() ? nullptr : text->second;
-  }
+  if (type == kTypeText) return findOr(scene.Texts, id);
   if (type == kTypeStack) {
-    const auto stack = scene.Stacks.find(id);
-    return stack == scene.Stacks.end() ? nullptr : stack->second->Rect;
+    const auto stack = findOr(scene.Stacks, id);
+    return stack ? stack->Rect : nullptr;
   }
   return nullptr;
 }
 
 void PlaceItems(Scene& scene, const std::vector<ItemMove>& moves, bool toEnd) {
   if (!scene.Diagram) return;
-  for (const ItemMove& move : moves) place(scene, move, toEnd ? move.To : move.From);
+  {
+    const Scene::MovingItems moving(scene);
+    for (const ItemMove& move : moves) place(scene, move, toEnd ? move.To : move.From);
+  }
   scene.RefreshLinks();
   scene.UpdateTimestamp();
 }

@@ -19,7 +19,7 @@ namespace ws::canvas {
 class Scene;
 struct UndoStack;
 
-// One element put somewhere else: a device, a text, a stack or a group, by its type tag.
+// One element put somewhere else: a device, a text or a stack, by its type tag.
 struct ItemMove {
   std::string_view Type;
   std::string ID;

@@ -97,6 +97,12 @@ void GroupItem::SetRect(const QRectF& sceneRect) {
   if (sceneRect.size() != size_) {
     prepareGeometryChange();
     size_ = sceneRect.size();
+    // The outline and the title bar's fill, made once per size rather than on every paint.
+    outline_ = QPainterPath();
+    outline_.addRoundedRect(QRectF(QPointF(0, 0), size_), kCornerRadius, kCornerRadius);
+    QPainterPath bar;
+    bar.addRect(titleBar());
+    titleFill_ = outline_.intersected(bar);
   }
   setPos(sceneRect.topLeft());
   placeTitle();
@@ -159,21 +165,17 @@ QPainterPath GroupItem::shape() const {
 
 void GroupItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/,
                       QWidget* widget) {
-  const QRectF area(QPointF(0, 0), size_);
-  QPainterPath outline;
-  outline.addRoundedRect(area, kCornerRadius, kCornerRadius);
   painter->setPen(Qt::NoPen);
   painter->setBrush(fill_);
-  painter->drawPath(outline);
+  painter->drawPath(outline_);
   // The title bar a little stronger: it is where the group is picked up.
-  QPainterPath bar;
-  bar.addRect(titleBar());
-  painter->drawPath(outline.intersected(bar));
+  painter->drawPath(titleFill_);
   painter->setBrush(Qt::NoBrush);
   painter->setPen(QPen(border_, 1));
-  painter->drawPath(outline);
+  painter->drawPath(outline_);
   // Handles are for the screen; an export shows the group as it is.
   if (!isSelected() || !widget) return;
+  const QRectF area(QPointF(0, 0), size_);
   QPen dashed(border_, 1, Qt::DashLine);
   dashed.setCosmetic(true);
   painter->setPen(dashed);

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QGraphicsItem>
+#include <QPainterPath>
 #include <QRectF>
 
 #include "model/diagram.h"
@@ -73,6 +74,8 @@ class GroupItem : public QGraphicsItem {
   void placeTitle();
 
   QSizeF size_;
+  QPainterPath outline_;    // the rounded area, in local coordinates
+  QPainterPath titleFill_;  // the part of it under the title bar
   QColor fill_ = QColor(90, 140, 220, 28);
   QColor border_ = QColor(90, 110, 140);
   bool editable_ = false;

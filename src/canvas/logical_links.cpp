@@ -153,10 +153,6 @@ void Scene::registerLogicalLink(const ws::Link& logicalLink) {
   }
 }
 
-void Scene::unregisterLogicalLink(const ws::Link& logicalLink) {
-  unregisterLogicalLinkID(logicalLink.ID);
-}
-
 void Scene::unregisterLogicalLinkID(const std::string& logicalLinkID) {
   // Member lists found during a bulk add may point at entries that go now.
   if (bulkChannels_) bulkChannels_->channels.clear();
@@ -172,9 +168,10 @@ void Scene::unregisterLogicalLinkID(const std::string& logicalLinkID) {
       if (membership.owners > 0) {
         showMemberLink(member->first, membership);
       } else {
+        // No channel bundles it any more: shown, and forgotten.
         const std::string id = member->first;
+        showMemberLink(id, ChannelMembership());
         memberToLogical.erase(id);
-        updateMemberLinkVisibility(id);
       }
     }
   }

@@ -218,8 +218,10 @@ void Scene::onStackMoved(StackItem& item, ws::Stack& record) {
   record.PosX = item.Rect->pos().x();
   record.PosY = item.Rect->pos().y();
   // A drag moves the stack many times; stamp once when the mouse lets go. A move made by code
-  // is a change of its own.
-  if (QScene->mouseGrabberItem()) {
+  // is a change of its own, unless it is one of many made together.
+  if (movingItems_) {
+    RefreshLinksOf("stack:" + record.ID);
+  } else if (QScene->mouseGrabberItem()) {
     RefreshLinksOf("stack:" + record.ID);
     stackDragPending_ = true;
   } else {

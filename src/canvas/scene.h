@@ -138,7 +138,6 @@ class Scene {
 
   // Port channels: which physical links a logical link bundles, and which are hidden.
   void registerLogicalLink(const ws::Link& logicalLink);
-  void unregisterLogicalLink(const ws::Link& logicalLink);
   std::vector<std::string> logicalMemberLinks(const ws::Link& logicalLink) const;
   std::vector<std::string> portChannelMembers(const std::string& deviceID,
                                               const std::string& portID) const;
@@ -149,6 +148,22 @@ class Scene {
   void applyPaletteToText(QGraphicsTextItem* item, const QPalette* p) const;
   void applyPaletteToLink(LinkItem* item, const QPalette* p) const;
   void applyPaletteToGroup(GroupItem* item, const QPalette* p) const;
+
+  // While one lives, a stack moved by code routes only its own links and leaves the diagram
+  // unstamped: whatever moves many items at once routes and stamps once when it is done.
+  class MovingItems {
+   public:
+    explicit MovingItems(Scene& scene) : scene_(scene), was_(scene.movingItems_) {
+      scene.movingItems_ = true;
+    }
+    ~MovingItems() { scene_.movingItems_ = was_; }
+    MovingItems(const MovingItems&) = delete;
+    MovingItems& operator=(const MovingItems&) = delete;
+
+   private:
+    Scene& scene_;
+    bool was_;
+  };
 
  private:
   void addDiagramElements();
@@ -188,6 +203,7 @@ class Scene {
   // A stack dragged by the mouse has written its record; the diagram is stamped once when the
   // gesture ends rather than on every step of it.
   bool stackDragPending_ = false;
+  bool movingItems_ = false;
 };
 
 std::unique_ptr<Scene> NewScene(std::shared_ptr<ws::Diagram> diagram);

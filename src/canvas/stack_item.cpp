@@ -149,7 +149,7 @@ void StackItem::buildMembers(const ws::Stack& stack, const RecordMap<ws::Device>
     MemberPortItems.erase(member->ID);
     if (device && device->Ports) {
       std::shared_ptr<const MemberPortLayout>& layout = layouts[device];
-      if (!layout) layout = layoutPortsOnMember(*device, bandAtZero, MemberHeight);
+      if (!layout) layout = layoutPortsOnMember(*device, bandAtZero);
       if (!layout->Ports.empty()) {
         auto* ports = new MemberPortsItem(member->ID, layout, Rect);
         ports->setPos(0, top);
@@ -287,8 +287,8 @@ void MemberPortsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /
     painter->drawEllipse(QRectF(port.Place, size));
 }
 
-std::shared_ptr<const MemberPortLayout> layoutPortsOnMember(const ws::Device& device, QRectF band,
-                                                            double memberHeight) {
+std::shared_ptr<const MemberPortLayout> layoutPortsOnMember(const ws::Device& device,
+                                                            const QRectF& band) {
   auto layout = std::make_shared<MemberPortLayout>();
   std::vector<PortPlacing> placing;
   if (device.Ports) {
@@ -298,7 +298,6 @@ std::shared_ptr<const MemberPortLayout> layoutPortsOnMember(const ws::Device& de
       placing.push_back({port->Side, port->Order});
     }
   }
-  band.setHeight(memberHeight);
   const std::vector<QPointF> places = layoutPorts(placing, band, PortInset{5, 2});
   for (size_t i = 0; i < places.size(); ++i) {
     layout->Ports[i].Place = places[i];

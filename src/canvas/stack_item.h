@@ -126,9 +126,9 @@ std::shared_ptr<StackItem> NewStackItem(const ws::Stack& stack,
 // The stack box's height for n members: the bands, the gaps between them, 24 above, 4 below.
 double stackHeight(size_t memberCount, double memberHeight, double memberSpacing);
 
-// Places a device's ports across the border of a member band; the band's top is taken as 0.
-std::shared_ptr<const MemberPortLayout> layoutPortsOnMember(const ws::Device& device, QRectF band,
-                                                            double memberHeight);
+// Places a device's ports across the border of a member band, whose top is at 0.
+std::shared_ptr<const MemberPortLayout> layoutPortsOnMember(const ws::Device& device,
+                                                            const QRectF& band);
 
 QPen stackLinkPen(std::string_view kind, const Maybe<StringMap>& linkColors);
 QColor colorFromMap(std::string_view kind, const Maybe<StringMap>& linkColors,

@@ -50,10 +50,10 @@ View::View(canvas::Scene* scene, canvas::UndoStack* undo)
   if (!Scene) return;
   Scene->OnAnchorsRemoved = [this] { endConnectionIfStartGone(); };
   Scene->OnGroupTitleEdited = [this](const std::string& groupID, const QString& title) {
-    if (!Undo || !Scene->Diagram || !Scene->Diagram->Groups) return;
-    const auto record = Scene->Diagram->Groups->find(groupID);
-    if (record == Scene->Diagram->Groups->end() || !record->second) return;
-    ws::Group after = *record->second;
+    if (!Undo || !Scene->Diagram) return;
+    const auto record = FindRecord(Scene->Diagram->Groups, groupID);
+    if (!record) return;
+    ws::Group after = *record;
     after.Title = title.toStdString();
     ChangeGroup(*Scene, *Undo, "Edit Group", after);
   };

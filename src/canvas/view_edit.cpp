@@ -13,7 +13,6 @@
 #include "canvas/text_edit.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
-#include "canvas/text_util.h"
 #include "canvas/undo.h"
 #include "canvas/view.h"
 #include "model/id.h"

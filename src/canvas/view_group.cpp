@@ -17,9 +17,7 @@ namespace ws::canvas {
 namespace {
 
 GroupItem* shownGroup(const Scene* scene, const std::string& id) {
-  if (!scene) return nullptr;
-  const auto found = scene->Groups.find(id);
-  return found == scene->Groups.end() ? nullptr : found->second;
+  return scene ? findOr(scene->Groups, id) : nullptr;
 }
 
 }  // namespace
@@ -93,6 +91,8 @@ bool View::handleGroupMove(QMouseEvent* event) {
   const QPointF corner = PlacedPoint(d, start.topLeft() + (at - groupDrag->Press));
   const QPointF shift = corner - start.topLeft();
   group->SetRect(start.translated(shift));
+  // Each step routes only the links of what moved; the step on release routes and stamps.
+  const canvas::Scene::MovingItems moving(*Scene);
   for (const ItemMove& item : groupDrag->Contents)
     if (QGraphicsItem* moved = PositionedItem(*Scene, item.Type, item.ID))
       moved->setPos(item.From + shift);
