@@ -15,10 +15,10 @@ void writeText(Scene& scene, const ws::Text& fields) {
   const auto record = FindRecord(scene.Diagram->Texts, fields.ID);
   if (!record) return;
   *record = fields;
-  if (const auto item = scene.Texts.find(fields.ID); item != scene.Texts.end()) {
-    if (item->second->toPlainText().toStdString() != fields.Text)
-      item->second->setPlainText(QString::fromStdString(fields.Text));
-    item->second->setPos(fields.PosX, fields.PosY);
+  if (InlineTextItem* item = findOr(scene.Texts, fields.ID)) {
+    if (item->toPlainText().toStdString() != fields.Text)
+      item->setPlainText(QString::fromStdString(fields.Text));
+    item->setPos(fields.PosX, fields.PosY);
   }
   scene.UpdateTimestamp();
 }
@@ -38,8 +38,8 @@ void ChangeText(Scene& scene, UndoStack& undo, const ws::Text& after) {
   if (!record) return;
   if (after.Text.empty()) {
     // What the item shows until the step runs is the text as it was.
-    if (const auto item = scene.Texts.find(after.ID); item != scene.Texts.end())
-      item->second->setPlainText(QString::fromStdString(record->Text));
+    if (InlineTextItem* item = findOr(scene.Texts, after.ID))
+      item->setPlainText(QString::fromStdString(record->Text));
     DeleteTexts(scene, undo, {after.ID});
     return;
   }
