@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_support.h"
 #include "large_diagram.h"
 #include "qt_bench_main.h"
 #include "ui/autosave.h"
@@ -25,9 +26,7 @@ using Clock = std::chrono::steady_clock;
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 std::string benchFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder =
-      std::string(tmp ? tmp : "/tmp") + "/ws-autosave-bench-" + std::to_string(getpid());
+  std::string folder = ws::bench::TempPath("ws-autosave-bench");
   std::filesystem::create_directories(folder);
   return folder;
 }

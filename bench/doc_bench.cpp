@@ -13,13 +13,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 
+#include "bench_support.h"
 #include "doc/document.h"
 #include "doc/zip_writer.h"
 #include "json/diagram_codec.h"
+#include "model/fs.h"
 #include "model/id.h"
 
 namespace {
@@ -66,9 +67,15 @@ std::shared_ptr<ws::Diagram> largeDiagram() {
   return d;
 }
 
-std::string benchPath() {
-  return std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/ws-bench-" +
-         std::to_string(getpid()) + ".topox";
+std::string benchPath() { return ws::bench::TempPath("ws-bench", ".topox"); }
+
+// Writes an archive with what `add` puts into it.
+bool writeZip(const std::string& path, const std::function<bool(ws::ZipWriter&)>& add) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  ws::ZipWriter zip(out);
+  const bool ok = add(zip) && zip.Finish().has_value();
+  return std::fclose(out) == 0 && ok;
 }
 
 void setPeak(benchmark::State& state) {
@@ -111,28 +118,22 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 // `size` bytes, each mostly zeros after `random` random bytes. A child process writes it, so
 // that making it does not count towards the loader's peak memory.
 bool writeArchive(const std::string& path, bool diagram, int count, size_t size, size_t random) {
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) _exit(1);
-    ws::ZipWriter zip(out);
-    auto doc = ws::NewDocument(diagram ? largeDiagram() : ws::NewDiagram("d"), "0.1.0");
-    bool ok = zip.Add("manifest.json", ws::EncodeManifest(doc->Manifest)).has_value();
-    if (ok && diagram) {
-      ok = zip.Add("diagram.json", *ws::json::EncodeDiagram(*doc->Diagram, true)).has_value();
-    }
-    std::mt19937 rng(1);
-    std::string asset(size, '\0');
-    for (int i = 0; ok && i < count; ++i) {
-      for (size_t k = 0; k < random; ++k) asset[k] = static_cast<char>(rng());
-      ok = zip.Add("assets/" + std::to_string(i) + ".bin", asset).has_value();
-    }
-    ok = ok && zip.Finish().has_value();
-    _exit(std::fclose(out) == 0 && ok ? 0 : 1);
-  }
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ws::bench::InChild([&] {
+    return writeZip(path, [&](ws::ZipWriter& zip) {
+      auto doc = ws::NewDocument(diagram ? largeDiagram() : ws::NewDiagram("d"), "0.1.0");
+      bool ok = zip.Add("manifest.json", ws::EncodeManifest(doc->Manifest)).has_value();
+      if (ok && diagram) {
+        ok = zip.Add("diagram.json", *ws::json::EncodeDiagram(*doc->Diagram, true)).has_value();
+      }
+      std::mt19937 rng(1);
+      std::string asset(size, '\0');
+      for (int i = 0; ok && i < count; ++i) {
+        for (size_t k = 0; k < random; ++k) asset[k] = static_cast<char>(rng());
+        ok = zip.Add("assets/" + std::to_string(i) + ".bin", asset).has_value();
+      }
+      return ok;
+    });
+  });
 }
 
 void loadArchive(benchmark::State& state, bool written) {
@@ -209,48 +210,46 @@ void put16(std::string& b, size_t at, uint16_t v) {
   b[at + 1] = static_cast<char>(v >> 8);
 }
 
-// Writes the archive; with overlapping entries the last central record is cloned under other
-// names of the same length, every clone pointing at the same data.
-bool writeHostile(const std::string& path, const HostileFile& h) {
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) _exit(1);
-    ws::ZipWriter zip(out);
-    bool ok = zip.Add("manifest.json", h.manifest()).has_value();
-    const std::string diagram = h.diagram();
-    if (ok && !diagram.empty()) ok = zip.Add("diagram.json", diagram).has_value();
-    if (ok && h.overlapping > 0)
-      ok = zip.Add("assets/00", std::string(255u << 20, '\0')).has_value();
-    ok = ok && zip.Finish().has_value();
-    if (std::fclose(out) != 0 || !ok) _exit(1);
-    if (h.overlapping > 1) {
-      std::ifstream in(path, std::ios::binary);
-      std::string b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      const size_t end = b.size() - 22;
-      const size_t cd = get32(b, end + 16);
-      const size_t count = static_cast<uint16_t>(b[end + 10] & 0xff) | (b[end + 11] & 0xff) << 8;
-      size_t last = cd;
-      for (size_t i = 0; i + 1 < count; ++i) last += 46 + (get32(b, last + 28) & 0xffff);
-      const std::string record = b.substr(last, end - last);
-      std::string extra;
-      for (int i = 1; i < h.overlapping; ++i) {
-        std::string clone = record;
-        clone.replace(46 + 7, 2, (i < 10 ? "0" : "") + std::to_string(i));
-        extra += clone;
-      }
-      std::string tailRecord = b.substr(end);
-      put16(tailRecord, 8, static_cast<uint16_t>(count + h.overlapping - 1));
-      put16(tailRecord, 10, static_cast<uint16_t>(count + h.overlapping - 1));
-      put32(tailRecord, 12, static_cast<uint32_t>(end - cd + extra.size()));
-      b = b.substr(0, end) + extra + tailRecord;
-      std::ofstream(path, std::ios::binary) << b;
-    }
-    _exit(0);
+// Clones the last central record of the archive at path under other names of the same length,
+// so that `overlapping` entries in all point at the same data.
+bool cloneLastEntry(const std::string& path, int overlapping) {
+  auto read = ws::ReadWholeFile(path);
+  if (!read) return false;
+  std::string& b = *read;
+  const size_t end = b.size() - 22;
+  const size_t cd = get32(b, end + 16);
+  const size_t count = static_cast<uint16_t>(b[end + 10] & 0xff) | (b[end + 11] & 0xff) << 8;
+  size_t last = cd;
+  for (size_t i = 0; i + 1 < count; ++i) last += 46 + (get32(b, last + 28) & 0xffff);
+  const std::string record = b.substr(last, end - last);
+  std::string extra;
+  for (int i = 1; i < overlapping; ++i) {
+    std::string clone = record;
+    clone.replace(46 + 7, 2, (i < 10 ? "0" : "") + std::to_string(i));
+    extra += clone;
   }
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::string tailRecord = b.substr(end);
+  put16(tailRecord, 8, static_cast<uint16_t>(count + overlapping - 1));
+  put16(tailRecord, 10, static_cast<uint16_t>(count + overlapping - 1));
+  put32(tailRecord, 12, static_cast<uint32_t>(end - cd + extra.size()));
+  std::ofstream out(path, std::ios::binary);
+  out << b.substr(0, end) << extra << tailRecord;
+  return static_cast<bool>(out.flush());
+}
+
+// Writes the archive; with overlapping entries the last central record is cloned.
+bool writeHostile(const std::string& path, const HostileFile& h) {
+  return ws::bench::InChild([&] {
+    const bool written = writeZip(path, [&](ws::ZipWriter& zip) {
+      bool ok = zip.Add("manifest.json", h.manifest()).has_value();
+      const std::string diagram = h.diagram();
+      if (ok && !diagram.empty()) ok = zip.Add("diagram.json", diagram).has_value();
+      if (ok && h.overlapping > 0)
+        ok = zip.Add("assets/00", std::string(255u << 20, '\0')).has_value();
+      return ok;
+    });
+    return written && (h.overlapping <= 1 || cloneLastEntry(path, h.overlapping));
+  });
 }
 
 const HostileFile kHostile[] = {
@@ -279,6 +278,10 @@ void BM_OpenHostile(benchmark::State& state) {
   int status = 0;
   for (auto _ : state) {
     const pid_t pid = fork();
+    if (pid < 0) {
+      state.SkipWithError("fork failed");
+      break;
+    }
     if (pid == 0) {
       close(pipeFds[0]);
       rlimit limit{3ull << 30, 3ull << 30};

@@ -19,6 +19,7 @@
 #include "canvas/canvas.h"
 #include "canvas/view.h"
 #include "doc/document.h"
+#include "bench_support.h"
 #include "large_diagram.h"
 #include "qt_bench_main.h"
 
@@ -34,15 +35,12 @@ void setPeak(benchmark::State& state) {
 // benchmark's peak memory.
 const std::string& campusPath() {
   static const std::string path = [] {
-    std::string p = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                    "/ws-open-bench-" + std::to_string(getpid()) + ".topox";
-    const pid_t child = fork();
-    if (child == 0) {
+    std::string p = ws::bench::TempPath("ws-open-bench", ".topox");
+    const bool saved = ws::bench::InChild([&] {
       auto doc = ws::NewDocument(ws::bench::CampusDiagram(), "0.1.0");
-      _exit(ws::Save(p, doc.get()) ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || status != 0) std::abort();
+      return ws::Save(p, doc.get()).has_value();
+    });
+    if (!saved) std::abort();
     std::atexit([] { unlink(campusPath().c_str()); });
     return p;
   }();
