@@ -14,6 +14,7 @@
 #include "app/app.h"
 #include "canvas/scene.h"
 #include "doc/document.h"
+#include "edit/link_rules.h"
 #include "export/export.h"
 #include "export/render.h"
 
@@ -117,6 +118,8 @@ int render(const Args& args) {
   const auto doc = ws::Load(args.input.toStdString());
   if (!doc) return failure("cannot open " + args.input.toStdString() + ": " + doc.error().text());
   if (!(*doc)->Diagram) return failure("doc: no diagram");
+  // Drawn as the window shows it: links without a label show where they run.
+  ws::edit::FillLinkLabels(*(*doc)->Diagram);
   ws::canvas::Scene scene((*doc)->Diagram);
   scene.RebuildFromDiagram();
   // The colours the window's exports use, whatever the scene would choose on its own.

@@ -125,6 +125,7 @@ std::shared_ptr<DeviceItem> newDeviceItem(const ws::Device& device,
                                           const std::optional<QPixmap>& icon) {
   auto item = std::make_shared<DeviceItem>();
   item->ID = device.ID;
+  item->IconName = device.Icon;
   if (icon) {
     item->Width = icon->width();
     item->Height = icon->height();

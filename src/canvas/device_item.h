@@ -81,6 +81,7 @@ inline constexpr double kMaxIconSide = 256;
 // never reaches a scene leaves its Rect to the caller.
 struct DeviceItem {
   std::string ID;
+  std::string IconName;  // as the record names it
   MovableRectItem* Rect = nullptr;
   QGraphicsTextItem* Label = nullptr;
   QGraphicsTextItem* MgmtLabel = nullptr;

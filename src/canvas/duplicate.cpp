@@ -8,7 +8,7 @@
 #include "canvas/grid.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
-#include "canvas/undo.h"
+#include "edit/editor.h"
 #include "model/id.h"
 
 namespace ws::canvas {
@@ -71,9 +71,9 @@ Records CopyRecords(const Records& from, QPointF offset, const ws::Diagram* targ
   return copies;
 }
 
-void AddRecords(Scene& scene, UndoStack& undo, const QString& text, const Records& records) {
-  if (!scene.Diagram || records.empty()) return;
-  undo.Push(NewAddStep(scene, text, records));
+void AddRecords(Scene& scene, edit::Editor& editor, const QString& text, const Records& records) {
+  if (!editor.Diagram() || records.empty()) return;
+  editor.Add(text, records);
   scene.QScene->clearSelection();
   for (const auto& device : records.Devices)
     if (const auto item = scene.Devices.find(device->ID); item != scene.Devices.end())

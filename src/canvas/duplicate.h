@@ -8,13 +8,17 @@
 #include <memory>
 #include <vector>
 
-#include "canvas/records.h"
+#include "edit/change.h"
 #include "model/diagram.h"
+
+namespace ws::edit {
+class Editor;
+}
 
 namespace ws::canvas {
 
 class Scene;
-struct UndoStack;
+using edit::Records;
 
 // How far Duplicate, and a paste away from the pointer, move the copies.
 inline constexpr double kCopyOffset = 40;
@@ -30,9 +34,9 @@ QPointF TopLeft(const Records& records);
 // name them.
 Records CopyRecords(const Records& from, QPointF offset, const ws::Diagram* target);
 
-// Adds the records to the scene's diagram as one undoable step named `text`, then selects them
+// Adds the records to the diagram as one undoable step named `text`, then selects them
 // in place of whatever was selected.
-void AddRecords(Scene& scene, UndoStack& undo, const QString& text, const Records& records);
+void AddRecords(Scene& scene, edit::Editor& editor, const QString& text, const Records& records);
 
 // Selects every shown element that can be selected: devices, texts, links, stacks.
 void SelectAll(Scene& scene);

@@ -1,6 +1,6 @@
 #include "canvas/scene.h"
 
-#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsScene>
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,41 +17,15 @@ namespace {
 const QColor kFallbackLinkColor(50, 120, 200);
 constexpr int kIndexDepth = 8;
 
-// The next stamp: now, but never at or before the previous one, so that an edit always counts
-// as newer than the last save even when the stored time came from a clock that ran ahead.
-ws::Time nextStamp(const ws::Time& previous) {
-  const ws::Time now = ws::Time::NowUTC();
-  if (now > previous) return now;
-  int64_t seconds = previous.unixSeconds;
-  int32_t nanos = previous.nanos + 1;
-  if (nanos >= 1'000'000'000) {
-    nanos = 0;
-    ++seconds;
-  }
-  return ws::Time::FromUnix(seconds, nanos, 0);
-}
-
 }  // namespace
 
-void GraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
-  QGraphicsScene::mouseReleaseEvent(event);
-  if (OnMouseReleased) OnMouseReleased();
-}
-
 Scene::Scene(std::shared_ptr<ws::Diagram> diagram)
-    : QScene(std::make_unique<GraphicsScene>()), Diagram(std::move(diagram)) {
+    : QScene(std::make_unique<QGraphicsScene>()), Diagram(std::move(diagram)) {
   QScene->setSceneRect(kSceneRect);
   // The toolkit deepens its spatial index with the number of items; on a large diagram every long
   // link then sits in thousands of its cells, and the index alone grows to tens of megabytes.
   // A thousand cells keep lookups short at a fraction of that.
   QScene->setBspTreeDepth(kIndexDepth);
-  QScene->OnMouseReleased = [this] {
-    if (!stackDragPending_) return;
-    stackDragPending_ = false;
-    // The drag routed only the stack's own links; now every label settles.
-    RefreshLinks();
-    UpdateTimestamp();
-  };
 }
 
 Scene::~Scene() {
@@ -139,10 +113,7 @@ void Scene::RemoveDevice(const std::string& deviceID) {
   std::vector<std::string> attached;
   for (const auto& [id, link] : Links)
     if (ports.contains(link->A.get()) || ports.contains(link->B.get())) attached.push_back(id);
-  for (const std::string& id : attached) {
-    RemoveLink(id);
-    if (Diagram && Diagram->Links) Diagram->Links->erase(id);
-  }
+  for (const std::string& id : attached) RemoveLink(id);
 
   delete device->Rect;
   Devices.erase(deviceID);
@@ -205,29 +176,25 @@ std::shared_ptr<StackItem> Scene::AddStack(const std::shared_ptr<ws::Stack>& sta
   std::shared_ptr<StackItem> item =
       NewStackItem(*stack, devices, Diagram ? Diagram->Settings.StackLinkColors : std::nullopt);
   std::weak_ptr<StackItem> weak = item;
-  item->Rect->OnMoved = [this, weak, record = stack] {
-    if (const std::shared_ptr<StackItem> moved = weak.lock()) onStackMoved(*moved, *record);
-  };
+  // A dragged stack routes only its own links; the move step that ends the drag settles all.
+  item->Rect->OnMoved = [this, owner = "stack:" + stack->ID] { RefreshLinksOf(owner); };
   Stacks[stack->ID] = item;
   QScene->addItem(item->Rect);
   if (palette) applyPaletteToStack(item.get(), &*palette);
   return item;
 }
 
-void Scene::onStackMoved(StackItem& item, ws::Stack& record) {
-  record.PosX = item.Rect->pos().x();
-  record.PosY = item.Rect->pos().y();
-  // A drag moves the stack many times; stamp once when the mouse lets go. A move made by code
-  // is a change of its own, unless it is one of many made together.
-  if (movingItems_) {
-    RefreshLinksOf("stack:" + record.ID);
-  } else if (QScene->mouseGrabberItem()) {
-    RefreshLinksOf("stack:" + record.ID);
-    stackDragPending_ = true;
-  } else {
-    RefreshLinks();
-    UpdateTimestamp();
+void Scene::RemoveStack(const std::string& stackID) {
+  const auto found = Stacks.find(stackID);
+  if (found == Stacks.end()) return;
+  const auto links = linksByOwner_.find("stack:" + stackID);
+  if (links != linksByOwner_.end()) {
+    const std::set<std::string> attached = links->second;
+    for (const std::string& id : attached) RemoveLink(id);
   }
+  delete found->second->Rect;
+  Stacks.erase(found);
+  if (OnAnchorsRemoved) OnAnchorsRemoved();
 }
 
 std::shared_ptr<LinkItem> Scene::AddLink(const std::shared_ptr<ws::Link>& link) {
@@ -238,14 +205,6 @@ std::shared_ptr<LinkItem> Scene::AddLink(const std::shared_ptr<ws::Link>& link) 
   std::shared_ptr<LinkEndpoint> b =
       resolveEndpoint(link->PortB.DeviceID, link->PortB.PortID, link->StackB);
   if (!a || !b) return nullptr;
-
-  if (link->Label.empty()) {
-    const std::string labelA =
-        linkEndpointLabel(link->PortA.DeviceID, link->PortA.PortID, link->StackA);
-    const std::string labelB =
-        linkEndpointLabel(link->PortB.DeviceID, link->PortB.PortID, link->StackB);
-    if (!labelA.empty() && !labelB.empty()) link->Label = labelA + " -> " + labelB;
-  }
 
   std::shared_ptr<LinkItem> item = NewLinkItem(*link, a, b, linkColor(link->Kind));
   item->OwnerA = endpointGroupKey(link->PortA, link->StackA);
@@ -344,11 +303,6 @@ void Scene::RefreshLinksOf(const std::string& owner) {
   for (LinkItem* item : moved) item->UpdatePath(item->routedSlot, &layoutGrid);
 }
 
-void Scene::UpdateTimestamp() {
-  if (Diagram) Diagram->UpdatedAt = nextStamp(Diagram->UpdatedAt);
-  if (OnChanged) OnChanged();
-}
-
 std::vector<std::string> Scene::SelectedIDs(std::string_view type) const {
   std::vector<std::string> ids;
   for (const QGraphicsItem* item : QScene->selectedItems()) {
@@ -384,28 +338,6 @@ std::shared_ptr<LinkEndpoint> Scene::resolveEndpoint(
   const std::shared_ptr<DeviceItem> device = findOr(Devices, deviceID);
   if (!device) return nullptr;
   return findOr(device->Ports, portID);
-}
-
-std::string Scene::linkEndpointLabel(const std::string& deviceID, const std::string& portID,
-                                     const std::optional<ws::StackEndpoint>& stack) const {
-  if (stack) {
-    const std::shared_ptr<ws::Stack> record =
-        Diagram && Diagram->Stacks ? findOr(*Diagram->Stacks, stack->StackID) : nullptr;
-    if (record && record->Ports) {
-      for (const ws::StackPort& port : *record->Ports)
-        if (port.ID == stack->PortID) return port.Name.empty() ? port.ID : port.Name;
-    }
-    return stack->PortID;
-  }
-  if (deviceID.empty() || portID.empty()) return {};
-  const std::shared_ptr<ws::Device> device =
-      Diagram && Diagram->Devices ? findOr(*Diagram->Devices, deviceID) : nullptr;
-  const std::shared_ptr<ws::Port> port =
-      device && device->Ports ? findOr(*device->Ports, portID) : nullptr;
-  if (!port) return portID;
-  if (!port->Name.empty()) return port->Name;
-  if (!port->ID.empty()) return port->ID;
-  return portID;
 }
 
 QColor Scene::linkColor(std::string_view kind) const {

@@ -2,12 +2,10 @@
 
 // The graphical mirror of one diagram: one item per device, text, stack and drawable link, kept
 // in id-keyed indexes. The scene turns records into items and back out again, routes all links,
-// hides the member links of port channels, recolours from the application palette, and stamps
-// the diagram whenever an edit lands.
+// hides the member links of port channels and recolours from the application palette.
 //
-// The scene edits the diagram on its own in three places only: it fills in an empty link label
-// when it first draws the link, it deletes the links of a device it removes, and it writes a
-// dragged stack's position into the stack record.
+// The scene never writes a record. Following an editor, it redraws from what the editor
+// announces; without one (the headless renderer) it draws a diagram once.
 
 #include <QColor>
 #include <QGraphicsScene>
@@ -29,7 +27,12 @@
 #include "canvas/link_item.h"
 #include "canvas/link_routing.h"
 #include "canvas/stack_item.h"
+#include "edit/change.h"
 #include "model/diagram.h"
+
+namespace ws::edit {
+class Editor;
+}
 
 namespace ws::canvas {
 
@@ -40,16 +43,6 @@ typename Map::mapped_type findOr(const Map& map, const std::string& key) {
   return found == map.end() ? typename Map::mapped_type() : found->second;
 }
 
-// The toolkit scene, which tells the canvas when a mouse gesture ends.
-class GraphicsScene : public QGraphicsScene {
- public:
-  using QGraphicsScene::QGraphicsScene;
-  std::function<void()> OnMouseReleased;
-
- protected:
-  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-};
-
 inline const QRectF kSceneRect(-2000, -2000, 4000, 4000);
 
 class Scene {
@@ -59,7 +52,7 @@ class Scene {
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  std::unique_ptr<GraphicsScene> QScene;  // owns every item placed in it
+  std::unique_ptr<QGraphicsScene> QScene;  // owns every item placed in it
   std::shared_ptr<ws::Diagram> Diagram;   // the canvas's diagram, not a copy
   std::map<std::string, std::shared_ptr<DeviceItem>> Devices;
   std::map<std::string, std::shared_ptr<LinkItem>> Links;
@@ -81,7 +74,6 @@ class Scene {
   std::map<std::string, bool> logicalHover;
   std::optional<QPalette> palette;
   LayoutGrid layoutGrid;
-  std::function<void()> OnChanged;
   // Told when items that links attach to have left the scene, so that nothing goes on using
   // them (a link being drawn from one of them).
   std::function<void()> OnAnchorsRemoved;
@@ -93,10 +85,13 @@ class Scene {
 
   // Throws every item away and builds the scene again from the diagram.
   void RebuildFromDiagram();
+  // Draws from what the editor announces from now on: the records a step added, removed or
+  // changed, the elements it moved, new settings and a new diagram.
+  void Follow(edit::Editor& editor);
 
   // Adding an element whose id the scene already shows keeps the item it has.
   std::shared_ptr<DeviceItem> AddDevice(const ws::Device& device);
-  // Also removes the drawn links attached to the device's ports, items and records.
+  // Also takes the drawn links attached to the device's ports off the scene.
   void RemoveDevice(const std::string& deviceID);
   // Texts are plain text, selectable, and edited in place.
   InlineTextItem* AddText(const ws::Text& text);
@@ -106,6 +101,8 @@ class Scene {
   // Draws the group again as its record now stands.
   void UpdateGroup(const ws::Group& group);
   std::shared_ptr<StackItem> AddStack(const std::shared_ptr<ws::Stack>& stack);
+  // Also takes the drawn links attached to the stack off the scene.
+  void RemoveStack(const std::string& stackID);
   // None when either end cannot be resolved: the link stays in the diagram, undrawn.
   std::shared_ptr<LinkItem> AddLink(const std::shared_ptr<ws::Link>& link);
   // Draws links whose records are in the diagram, routing once at the end.
@@ -123,8 +120,6 @@ class Scene {
   void SetLogicalLinkHover(const std::string& logicalLinkID, bool hovered);
   void ApplyPalette(const std::optional<QPalette>& newPalette);
 
-  // Stamps the diagram as changed and tells the owner. Every edit ends here.
-  void UpdateTimestamp();
   // The ids of the selected items tagged `type`, sorted, without repeats or empty ids.
   std::vector<std::string> SelectedIDs(std::string_view type) const;
   void SetItemsMovable(bool movable);
@@ -132,8 +127,6 @@ class Scene {
   std::shared_ptr<LinkEndpoint> resolveEndpoint(
       const std::string& deviceID, const std::string& portID,
       const std::optional<ws::StackEndpoint>& stack) const;
-  std::string linkEndpointLabel(const std::string& deviceID, const std::string& portID,
-                                const std::optional<ws::StackEndpoint>& stack) const;
   QColor linkColor(std::string_view kind) const;
 
   // Port channels: which physical links a logical link bundles, and which are hidden.
@@ -149,29 +142,22 @@ class Scene {
   void applyPaletteToLink(LinkItem* item, const QPalette* p) const;
   void applyPaletteToGroup(GroupItem* item, const QPalette* p) const;
 
-  // While one lives, a stack moved by code routes only its own links and leaves the diagram
-  // unstamped: whatever moves many items at once routes and stamps once when it is done.
-  class MovingItems {
-   public:
-    explicit MovingItems(Scene& scene) : scene_(scene), was_(scene.movingItems_) {
-      scene.movingItems_ = true;
-    }
-    ~MovingItems() { scene_.movingItems_ = was_; }
-    MovingItems(const MovingItems&) = delete;
-    MovingItems& operator=(const MovingItems&) = delete;
-
-   private:
-    Scene& scene_;
-    bool was_;
-  };
-
  private:
   void addDiagramElements();
   void clearIndexes();
   void unregisterLogicalLinkID(const std::string& logicalLinkID);
   std::shared_ptr<const MemberLinks> channelMemberLinks(const ws::Link& logicalLink);
   void showMemberLink(const std::string& linkID, const ChannelMembership& membership);
-  void onStackMoved(StackItem& item, ws::Stack& record);
+  // What a step did, drawn.
+  void removeRecords(const edit::Records& records);
+  void redrawRecords(const edit::Records& records);
+  void addRecords(const edit::Records& records);
+  void placeElements(const std::vector<edit::Move>& moves);
+  void redrawDevice(const ws::Device& device);
+  void redrawStack(const std::shared_ptr<ws::Stack>& stack);
+  void redrawLink(const std::shared_ptr<ws::Link>& link);
+  // Draws the links whose records end on the owner ("device:<id>", "stack:<id>").
+  void addLinksOn(const std::string& owner);
 
   // While set, AddLink leaves all routing to the one refresh that ends the bulk add: each added
   // link would otherwise re-route every link, and the last refresh decides everything anyway.
@@ -199,11 +185,6 @@ class Scene {
 
   // The drawn links of each device or stack, by the names RefreshLinksOf takes.
   std::unordered_map<std::string, std::set<std::string>> linksByOwner_;
-
-  // A stack dragged by the mouse has written its record; the diagram is stamped once when the
-  // gesture ends rather than on every step of it.
-  bool stackDragPending_ = false;
-  bool movingItems_ = false;
 };
 
 std::unique_ptr<Scene> NewScene(std::shared_ptr<ws::Diagram> diagram);

@@ -26,7 +26,7 @@
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
 #include "canvas/text_util.h"
-#include "canvas/undo.h"
+#include "edit/editor.h"
 
 namespace ws::canvas {
 namespace {
@@ -43,19 +43,25 @@ QGraphicsView::DragMode dragModeFor(Tool tool) {
 
 }  // namespace
 
-View::View(canvas::Scene* scene, canvas::UndoStack* undo)
-    : QGraphicsView(scene ? scene->QScene.get() : nullptr), Scene(scene), Undo(undo) {
+View::View(canvas::Scene* scene, edit::Editor* editor)
+    : QGraphicsView(scene ? scene->QScene.get() : nullptr), Scene(scene), Editor(editor) {
+  // A text just placed keeps its first edit in its own step only while that step is the newest
+  // and the diagram the same one.
+  if (Editor) {
+    connect(Editor->History(), &QUndoStack::indexChanged, this, [this] { fresh.reset(); });
+    connect(Editor, &edit::Editor::diagramReset, this, [this] { fresh.reset(); });
+  }
   // A link being drawn ends as soon as the anchor it started from goes (a deleted device, an
   // undo), instead of at the next move, which would read the anchor's freed items.
   if (!Scene) return;
   Scene->OnAnchorsRemoved = [this] { endConnectionIfStartGone(); };
   Scene->OnGroupTitleEdited = [this](const std::string& groupID, const QString& title) {
-    if (!Undo || !Scene->Diagram) return;
-    const auto record = FindRecord(Scene->Diagram->Groups, groupID);
+    if (!Editor || !Editor->Diagram()) return;
+    const auto record = FindRecord(Editor->Diagram()->Groups, groupID);
     if (!record) return;
     ws::Group after = *record;
     after.Title = title.toStdString();
-    ChangeGroup(*Scene, *Undo, "Edit Group", after);
+    ChangeGroup(*Editor, "Edit Group", after);
   };
   Scene->OnTextEdited = [this](const std::string& textID, const QString& text) {
     onTextEdited(textID, text);
@@ -74,12 +80,12 @@ View::~View() {
   dropPreview();
 }
 
-std::shared_ptr<ws::Diagram> View::diagram() const { return Scene ? Scene->Diagram : nullptr; }
+std::shared_ptr<ws::Diagram> View::diagram() const { return Editor ? Editor->Diagram() : nullptr; }
 
 QPoint View::viewportPoint(const QMouseEvent* event) const { return event->position().toPoint(); }
 
-View* NewView(canvas::Scene* scene, canvas::UndoStack* undo) {
-  auto* view = new View(scene, undo);
+View* NewView(canvas::Scene* scene, edit::Editor* editor) {
+  auto* view = new View(scene, editor);
   view->setRenderHint(QPainter::Antialiasing, true);
   view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
   view->setDragMode(QGraphicsView::RubberBandDrag);

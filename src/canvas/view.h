@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "canvas/group_edit.h"
+#include "edit/change.h"
 #include "model/diagram.h"
 
 class QAction;
@@ -28,12 +29,15 @@ class QPinchGesture;
 class QRubberBand;
 class QUndoCommand;
 
+namespace ws::edit {
+class Editor;
+}
+
 namespace ws::canvas {
 
 class LinkEndpoint;
 class MemberPortsItem;
 class Scene;
-struct UndoStack;
 
 enum Tool : int {
   ToolBrowse = 0,
@@ -77,14 +81,14 @@ class View : public QGraphicsView {
  public:
   using Clock = std::chrono::steady_clock;
 
-  View(canvas::Scene* scene, canvas::UndoStack* undo);
+  View(canvas::Scene* scene, edit::Editor* editor);
   ~View() override;
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
   canvas::Scene* Scene = nullptr;
   canvas::Tool Tool = ToolBrowse;
-  canvas::UndoStack* Undo = nullptr;
+  edit::Editor* Editor = nullptr;  // every change the view makes goes through it
   std::string activeDevice;
   std::string hoverDevice;
   std::optional<canvas::connectEndpoint> connectEndpoint;
@@ -116,9 +120,10 @@ class View : public QGraphicsView {
   std::function<void(canvas::Tool)> OnToolRequested;
   // The text the text tool placed last while its first edit is open: until that edit ends, its
   // "Add Text" step is still the newest and Escape can take it back without a trace.
+  // Any undo, redo or new diagram ends it.
   struct freshText {
     std::string ID;
-    QUndoCommand* Step = nullptr;
+    const QUndoCommand* Step = nullptr;
   };
   std::optional<freshText> fresh;
   // A group being moved by its title bar or resized by a handle, by ids only: an undo or a
@@ -128,7 +133,7 @@ class View : public QGraphicsView {
     int Handle = -1;  // none: the group moves
     QRectF Start;
     QPointF Press;
-    std::vector<ItemMove> Contents;
+    std::vector<edit::Move> Contents;
   };
   std::optional<groupGesture> groupDrag;
   // Armed, the next drag draws a new group instead of selecting.
@@ -233,6 +238,6 @@ class View : public QGraphicsView {
 // The view on the scene, configured for the canvas. It is deleted together with the scene's
 // toolkit scene, so it lives exactly as long as the canvas that owns the scene, unless a widget
 // that adopted it goes first.
-View* NewView(canvas::Scene* scene, canvas::UndoStack* undo);
+View* NewView(canvas::Scene* scene, edit::Editor* editor);
 
 }  // namespace ws::canvas

@@ -7,10 +7,9 @@
 
 #include "canvas/item_tags.h"
 #include "canvas/link_routing.h"
-#include "canvas/records.h"
+#include "edit/editor.h"
 #include "canvas/scene.h"
 #include "canvas/text_util.h"
-#include "canvas/undo.h"
 #include "canvas/view.h"
 #include "model/id.h"
 
@@ -239,7 +238,7 @@ void View::createLinkFromEndpoints(const std::optional<canvas::connectEndpoint>&
   // A link whose ends are not both drawn could never be seen or deleted.
   if (!a || !b || !anchorDrawn(*a) || !anchorDrawn(*b)) return;
   const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !Undo) return;
+  if (!d || !Editor) return;
 
   auto link = std::make_shared<ws::Link>();
   link->ID = NewID();
@@ -256,7 +255,7 @@ void View::createLinkFromEndpoints(const std::optional<canvas::connectEndpoint>&
   if (!b->StackID.empty())
     link->StackB = ws::StackEndpoint{b->StackID, b->MemberID, b->PortID, b->Abstract};
 
-  Undo->Push(NewAddStep(*Scene, "Add Link", {.Links = {link}}));
+  Editor->Add("Add Link", {.Links = {link}});
 }
 
 }  // namespace ws::canvas

@@ -9,25 +9,14 @@
 
 #include "canvas/grid.h"
 #include "canvas/group_edit.h"
-#include "canvas/records.h"
-#include "canvas/text_edit.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
-#include "canvas/undo.h"
+#include "canvas/text_edit.h"
 #include "canvas/view.h"
+#include "edit/editor.h"
 #include "model/id.h"
-#include "model/text.h"
 
 namespace ws::canvas {
-namespace {
-
-bool sameDeviceID(std::string_view candidate, const std::string& id) {
-  const std::string_view trimmed = TrimSpace(candidate);
-  return QString::fromUtf8(trimmed.data(), static_cast<qsizetype>(trimmed.size()))
-             .compare(QString::fromStdString(id), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
 
 // --- deleting --------------------------------------------------------------------------------
 
@@ -40,10 +29,7 @@ bool View::deleteSelectedLinks() {
 }
 
 void View::deleteLink(const std::string& linkID) {
-  const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !Undo) return;
-  if (auto link = FindRecord(d->Links, linkID))
-    Undo->Push(NewRemoveStep(*Scene, "Delete Link", {.Links = {std::move(link)}}));
+  if (Editor) Editor->DeleteLink(linkID);
 }
 
 bool View::deleteSelectedDevices() {
@@ -54,48 +40,31 @@ bool View::deleteSelectedDevices() {
   return !ids.empty();
 }
 
-std::vector<std::shared_ptr<ws::Link>> View::linksForDevice(const std::string& deviceID) const {
-  std::vector<std::shared_ptr<ws::Link>> links;
-  const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !d->Links) return links;
-  for (const auto& [id, link] : *d->Links) {
-    if (link && (sameDeviceID(link->PortA.DeviceID, deviceID) ||
-                 sameDeviceID(link->PortB.DeviceID, deviceID)))
-      links.push_back(link);
-  }
-  return links;
-}
-
 void View::deleteDevice(const std::string& deviceID) {
-  const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !Undo) return;
-  auto device = FindRecord(d->Devices, deviceID);
-  if (!device) return;
-  // The links are taken once, now. All of them go, drawn or not: a link the scene could not draw
-  // would otherwise stay in the file, out of the user's reach.
-  Undo->Push(NewRemoveStep(*Scene, "Delete Device",
-                           {.Devices = {std::move(device)}, .Links = linksForDevice(deviceID)}));
+  if (Editor) Editor->DeleteDevice(deviceID);
 }
 
 // --- moving ----------------------------------------------------------------------------------
 
 namespace {
 
-// The box of a device or the item of a text: what a drag of the view records; none for anything
-// else (stacks record their own moves).
+// The box of a device or a stack, or the item of a text: what a drag of the view records; none for
+// anything else.
 QGraphicsItem* movableItem(const canvas::Scene& scene, const std::string& type,
                            const std::string& id) {
-  if (type != kTypeDevice && type != kTypeText) return nullptr;
-  return PositionedItem(scene, type, id);
+  const std::optional<edit::Element> kind = ElementOfTag(type);
+  if (!kind || *kind == edit::Element::Group) return nullptr;
+  return PositionedItem(scene, *kind, id);
 }
 
-QString moveStepText(const std::vector<ItemMove>& moves) {
-  const auto all = [&](std::string_view type) {
+QString moveStepText(const std::vector<edit::Move>& moves) {
+  const auto all = [&](edit::Element kind) {
     return std::all_of(moves.begin(), moves.end(),
-                       [type](const ItemMove& move) { return move.Type == type; });
+                       [kind](const edit::Move& move) { return move.Kind == kind; });
   };
-  if (all(kTypeDevice)) return "Move Device";
-  if (all(kTypeText)) return "Move Text";
+  if (all(edit::Element::Device)) return "Move Device";
+  if (all(edit::Element::Text)) return "Move Text";
+  if (all(edit::Element::Stack)) return "Move Stack";
   return "Move Items";
 }
 
@@ -127,30 +96,25 @@ void View::captureDragStart(QMouseEvent* event) {
 }
 
 void View::captureDragRelease(QMouseEvent* /*event*/) {
-  if (dragItemID.empty() || !dragStartPos || !Scene || !Undo) return;
+  if (dragItemID.empty() || !dragStartPos || !Scene || !Editor) return;
   QGraphicsItem* pressed = movableItem(*Scene, dragItemType, dragItemID);
   if (!pressed) return;
   // Compared exactly (QPointF's == is fuzzy): any move at all counts.
   const QPointF current = pressed->pos();
   if (current.x() == dragStartPos->x() && current.y() == dragStartPos->y()) return;
   const std::shared_ptr<ws::Diagram> d = diagram();
-  std::vector<ItemMove> moves;
+  std::vector<edit::Move> moves;
   for (const auto& [key, start] : dragStartPositions) {
     QGraphicsItem* item = movableItem(*Scene, key.first, key.second);
     if (!item) continue;
     const QPointF end = PlacedPoint(d.get(), item->pos());
     if (end.x() != start.x() || end.y() != start.y()) {
-      moves.push_back({key.first == kTypeDevice ? kTypeDevice : kTypeText, key.second, start, end});
+      moves.push_back({*ElementOfTag(key.first), key.second, FromQt(start), FromQt(end)});
     } else {
       item->setPos(start);  // unmoved, or back where it began once put on the grid
     }
   }
-  if (d && !moves.empty()) {
-    canvas::Scene* scene = Scene;
-    Undo->Push(NewCommand(
-        moveStepText(moves), [scene, moves] { PlaceItems(*scene, moves, true); },
-        [scene, moves] { PlaceItems(*scene, moves, false); }));
-  }
+  if (d && !moves.empty()) Editor->MoveElements(moveStepText(moves), std::move(moves));
   dragStartPos.reset();
   dragItemID.clear();
   dragItemType.clear();
@@ -161,16 +125,14 @@ void View::captureDragRelease(QMouseEvent* /*event*/) {
 
 bool View::handleTextPress(QMouseEvent* event) {
   const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !Undo) return true;
+  if (!d || !Editor) return true;
   const QPointF at = PlacedPoint(d.get(), mapToScene(viewportPoint(event)));
   auto text = std::make_shared<ws::Text>();
   text->ID = NewID();
   text->Text = "Text";
   text->PosX = at.x();
   text->PosY = at.y();
-  std::unique_ptr<QUndoCommand> step = NewAddStep(*Scene, "Add Text", {.Texts = {text}});
-  QUndoCommand* added = step.get();
-  Undo->Push(std::move(step));
+  const QUndoCommand* added = Editor->Add("Add Text", {.Texts = {text}});
   // One text per visit: the tool used before takes over again, and the new text opens for
   // typing with its placeholder selected.
   const canvas::Tool back = toolBeforeText == ToolText ? ToolBrowse : toolBeforeText;
@@ -188,9 +150,9 @@ bool View::handleTextPress(QMouseEvent* event) {
 }
 
 bool View::deleteSelectedTexts() {
-  if (!Scene || !Undo) return false;
+  if (!Scene || !Editor) return false;
   const std::vector<std::string> ids = Scene->SelectedIDs(kTypeText);
-  DeleteTexts(*Scene, *Undo, ids);
+  DeleteTexts(*Editor, ids);
   return !ids.empty();
 }
 
@@ -205,7 +167,9 @@ bool View::editText(QGraphicsItem* hit) {
 void View::onTextEdited(const std::string& textID, const QString& typed) {
   const std::shared_ptr<ws::Diagram> d = diagram();
   const auto record = d ? FindRecord(d->Texts, textID) : nullptr;
-  if (!record || !Undo) return;
+  if (!record || !Editor) return;
+  ws::Text after = *record;
+  after.Text = typed.toStdString();
   if (fresh && fresh->ID == textID) {
     // The first edit of a text just placed belongs to its "Add Text" step, which holds the
     // record: an undo takes the text away, a redo brings it back as typed.
@@ -213,31 +177,21 @@ void View::onTextEdited(const std::string& textID, const QString& typed) {
       onTextEditCancelled(textID);  // nothing written: as if it had never been placed
       return;
     }
+    const freshText placed = *fresh;
     fresh.reset();
-    record->Text = typed.toStdString();
-    Scene->UpdateTimestamp();
-    return;
+    edit::Revisions typedText;
+    edit::Revise(typedText, record, after);
+    if (Editor->FoldIntoNewest(placed.Step, typedText)) return;
   }
-  ws::Text after = *record;
-  after.Text = typed.toStdString();
-  ChangeText(*Scene, *Undo, after);
+  ChangeText(*Scene, *Editor, after);
 }
 
 void View::onTextEditCancelled(const std::string& textID) {
-  if (!Scene || !Undo) return;
+  if (!Editor) return;
   const std::optional<freshText> placed = fresh;
   fresh.reset();
-  QUndoStack& stack = *Undo->Stack;
-  const bool newest = stack.index() == stack.count() && stack.index() > 0 &&
-                      stack.command(stack.index() - 1) == (placed ? placed->Step : nullptr);
-  if (!placed || placed->ID != textID || !newest) return;
   // Taken back without a trace: the step is dropped, not left for a redo.
-  const std::shared_ptr<ws::Diagram> d = diagram();
-  Scene->RemoveText(textID);
-  if (d && d->Texts) d->Texts->erase(textID);
-  placed->Step->setObsolete(true);
-  stack.undo();
-  Scene->UpdateTimestamp();
+  if (placed && placed->ID == textID) Editor->Withdraw(placed->Step);
 }
 
 }  // namespace ws::canvas

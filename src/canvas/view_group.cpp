@@ -12,6 +12,7 @@
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
 #include "canvas/view.h"
+#include "edit/editor.h"
 
 namespace ws::canvas {
 namespace {
@@ -39,12 +40,12 @@ void View::finishGroupBand() {
   const QRect band = rubberBand->geometry();
   rubberBand->hide();
   ArmAddGroup(false);
-  if (!Scene || !Undo) return;
-  const ws::Diagram* d = Scene->Diagram.get();
+  if (!Scene || !Editor) return;
+  const ws::Diagram* d = diagram().get();
   // Both corners land on the grid while the diagram snaps to it.
   const QPointF a = PlacedPoint(d, mapToScene(band.topLeft()));
   const QPointF b = PlacedPoint(d, mapToScene(band.bottomRight()));
-  const std::string id = AddGroup(*Scene, *Undo, QRectF(a, b));
+  const std::string id = AddGroup(*Editor, QRectF(a, b));
   GroupItem* added = shownGroup(Scene, id);
   if (!added) return;
   Scene->QScene->clearSelection();
@@ -80,7 +81,7 @@ bool View::handleGroupMove(QMouseEvent* event) {
     groupDrag.reset();  // the group went while it was being dragged
     return false;
   }
-  const ws::Diagram* d = Scene->Diagram.get();
+  const ws::Diagram* d = diagram().get();
   const QPointF at = mapToScene(event->position().toPoint());
   const QRectF start = groupDrag->Start;
   if (groupDrag->Handle != HandleNone) {
@@ -92,10 +93,9 @@ bool View::handleGroupMove(QMouseEvent* event) {
   const QPointF shift = corner - start.topLeft();
   group->SetRect(start.translated(shift));
   // Each step routes only the links of what moved; the step on release routes and stamps.
-  const canvas::Scene::MovingItems moving(*Scene);
-  for (const ItemMove& item : groupDrag->Contents)
-    if (QGraphicsItem* moved = PositionedItem(*Scene, item.Type, item.ID))
-      moved->setPos(item.From + shift);
+  for (const edit::Move& item : groupDrag->Contents)
+    if (QGraphicsItem* moved = PositionedItem(*Scene, item.Kind, item.ID))
+      moved->setPos(ToQt(item.From) + shift);
   return true;
 }
 
@@ -103,23 +103,23 @@ bool View::handleGroupRelease(QMouseEvent* /*event*/) {
   if (!groupDrag) return false;
   const groupGesture gesture = std::move(*groupDrag);
   groupDrag.reset();
-  if (!Scene || !Undo) return true;
+  if (!Scene || !Editor) return true;
   const GroupItem* group = shownGroup(Scene, gesture.GroupID);
   if (!group) return true;
   const QRectF now = group->Rect();
   if (now == gesture.Start) return true;  // a click: selected, nothing moved
   if (gesture.Handle == HandleNone) {
-    MoveGroup(*Scene, *Undo, gesture.GroupID, now, gesture.Contents);
+    MoveGroup(*Editor, gesture.GroupID, now, gesture.Contents);
   } else {
-    SetGroupArea(*Scene, *Undo, "Resize Group", gesture.GroupID, now);
+    SetGroupArea(*Editor, "Resize Group", gesture.GroupID, now);
   }
   return true;
 }
 
 bool View::deleteSelectedGroups() {
-  if (!Scene || !Undo) return false;
+  if (!Scene || !Editor) return false;
   const std::vector<std::string> ids = Scene->SelectedIDs(kTypeGroup);
-  DeleteGroups(*Scene, *Undo, ids);
+  DeleteGroups(*Editor, ids);
   return !ids.empty();
 }
 

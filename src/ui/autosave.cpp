@@ -73,15 +73,12 @@ FlatRecords<T> flatten(const Maybe<RecordMap<T>>& records) {
   return flat;
 }
 
-// The device without its ports. They are set aside while the rest is copied, so that the port
-// map is not copied too; this runs on the GUI thread, where nothing can see the gap.
-Device copyWithoutPorts(Device& device) {
-  struct PutBack {
-    Device& device;
-    Maybe<RecordMap<Port>> ports;
-    ~PutBack() { device.Ports = std::move(ports); }
-  } aside{device, std::exchange(device.Ports, std::nullopt)};
-  return device;
+// The device without its ports, which are copied on their own; the record is only read. Every
+// field but the ports, in the record's order.
+Device copyWithoutPorts(const Device& d) {
+  return Device{d.ID,       d.TemplateID, d.Icon,  d.Hostname, d.UUID, d.ManagementIP,
+                d.ManagementPortID, d.Location, d.Rack, d.Role, d.Notes, d.Tags,
+                d.PosX,     d.PosY,       std::nullopt, d.Labels};
 }
 
 template <class R, class T, class Make>
@@ -269,7 +266,7 @@ void Autosave::DocumentClean() {
 
 void Autosave::WriteNow() {
   if (!enabled_ || writing_) return;
-  const auto& diagram = window_.Canvas ? window_.Canvas->Diagram : nullptr;
+  const auto& diagram = window_.Canvas ? window_.Canvas->Diagram() : nullptr;
   if (!window_.Dirty || !diagram) return;
   if (lastWrittenAt_ == diagram->UpdatedAt) return;  // the copy is current
   timer_.stop();  // this write is the one that was due
@@ -298,7 +295,7 @@ void Autosave::WaitForWrite() {
     lastWrittenAt_ = pendingAt_;
     failing_ = false;
     // A change made while the copy was being written is not in it yet.
-    const auto& diagram = window_.Canvas ? window_.Canvas->Diagram : nullptr;
+    const auto& diagram = window_.Canvas ? window_.Canvas->Diagram() : nullptr;
     if (window_.Dirty && diagram && diagram->UpdatedAt != *lastWrittenAt_) Changed();
     return;
   }
@@ -388,7 +385,7 @@ void Autosave::Adopt(const RecoveryEntry& entry) {
   }
   removeFile(entry.SidecarPath);
   lastWrittenAt_ =
-      window_.Canvas && window_.Canvas->Diagram ? window_.Canvas->Diagram->UpdatedAt : Time{};
+      window_.Canvas && window_.Canvas->Diagram() ? window_.Canvas->Diagram()->UpdatedAt : Time{};
 }
 
 void DiscardEntry(const RecoveryEntry& entry) {

@@ -13,7 +13,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/scene.h"
-#include "canvas/undo.h"
+#include "edit/editor.h"
 #include "model/id.h"
 #include "ui/port_fields.h"
 
@@ -238,31 +238,21 @@ std::string editDeviceTemplateLabel(templates::Store* store, const Device& devic
   return trimmed(t->Vendor + " " + t->Model);
 }
 
-std::unique_ptr<QUndoCommand> NewEditDeviceCommand(canvas::Scene* scene,
-                                                   std::shared_ptr<Device> device,
-                                                   deviceFields before, deviceFields after) {
-  auto apply = [scene, device](const deviceFields& fields) {
-    applyDeviceFields(*device, fields);
-    if (!scene) return;
-    scene->RebuildFromDiagram();
-    scene->UpdateTimestamp();
-  };
-  return canvas::NewCommand(
-      QStringLiteral("Edit Device"), [apply, after = std::move(after)] { apply(after); },
-      [apply, before = std::move(before)] { apply(before); });
-}
-
 void PushEditDevice(canvas::Canvas& canvas, const std::shared_ptr<Device>& device,
                     const deviceFields& after) {
-  if (!device || !canvas.Scene || !canvas.UndoStack) return;
-  canvas.UndoStack->Push(
-      NewEditDeviceCommand(canvas.Scene.get(), device, snapshotDeviceFields(*device), after));
+  if (!device || !canvas.Editor) return;
+  Device contents = *device;
+  applyDeviceFields(contents, after);
+  // An accepted dialog is a step even when it changed nothing.
+  edit::Change change{.Text = QStringLiteral("Edit Device")};
+  change.Revised.Devices.push_back({device, *device, std::move(contents)});
+  canvas.Editor->Apply(std::move(change));
 }
 
 void EditDevice(QWidget* parent, canvas::Canvas* canvas, templates::Store* store,
                 const std::string& deviceID) {
-  if (!canvas || !canvas->Diagram || !canvas->Diagram->Devices) return;
-  const RecordMap<Device>& devices = *canvas->Diagram->Devices;
+  if (!canvas || !canvas->Diagram() || !canvas->Diagram()->Devices) return;
+  const RecordMap<Device>& devices = *canvas->Diagram()->Devices;
   const auto found = devices.find(deviceID);
   if (found == devices.end() || !found->second) return;
   const std::shared_ptr<Device> device = found->second;

@@ -143,14 +143,8 @@ std::unique_ptr<EditDeviceDialog> NewEditDeviceDialog(QWidget* parent, const Dev
 // give it.
 std::string editDeviceTemplateLabel(templates::Store* store, const Device& device);
 
-// The "Edit Device" step: redo writes `after`, undo `before`; each rebuilds the scene and
-// stamps the diagram. It holds the device record itself, not its id.
-std::unique_ptr<QUndoCommand> NewEditDeviceCommand(canvas::Scene* scene,
-                                                   std::shared_ptr<Device> device,
-                                                   deviceFields before, deviceFields after);
-
-// Pushes the step for an accepted dialog on the canvas's history, which applies it at once;
-// also when nothing changed.
+// Hands the accepted dialog's fields to the editor as one "Edit Device" step, which applies it
+// at once; also when nothing changed.
 void PushEditDevice(canvas::Canvas& canvas, const std::shared_ptr<Device>& device,
                     const deviceFields& after);
 

@@ -16,6 +16,7 @@
 #include "canvas/group_edit.h"
 #include "canvas/group_item.h"
 #include "canvas/text_edit.h"
+#include "edit/editor.h"
 #include "ui/main_window.h"
 
 namespace ws::ui {
@@ -87,7 +88,7 @@ class FocusOutWatch : public QObject {
 }  // namespace
 
 void MainWindow::showGroupInspector(const std::string& groupID) {
-  const std::shared_ptr<ws::Group> record = FindRecord(Canvas->Diagram->Groups, groupID);
+  const std::shared_ptr<ws::Group> record = FindRecord(Canvas->Diagram()->Groups, groupID);
   if (!record) {
     showInspectorWidget(new QLabel("Group not found."));
     return;
@@ -117,11 +118,10 @@ void MainWindow::showGroupInspector(const std::string& groupID) {
   };
   show();
   // A drag on the canvas, an undo or a redo changes the record under the page.
-  QObject::connect(Canvas->UndoStack->Stack.get(), &QUndoStack::indexChanged, form, show);
-  canvas::Scene* scene = Canvas->Scene.get();
-  canvas::UndoStack* undo = Canvas->UndoStack.get();
+  QObject::connect(Canvas->History(), &QUndoStack::indexChanged, form, show);
+  edit::Editor* editor = Canvas->Editor.get();
   const auto apply = [=](const ws::Group& after) {
-    canvas::ChangeGroup(*scene, *undo, "Edit Group", after);
+    canvas::ChangeGroup(*editor, "Edit Group", after);
     show();
   };
   QObject::connect(title, &QLineEdit::editingFinished, form, [=] {
@@ -134,7 +134,7 @@ void MainWindow::showGroupInspector(const std::string& groupID) {
 }
 
 void MainWindow::showTextInspector(const std::string& textID) {
-  const std::shared_ptr<ws::Text> record = FindRecord(Canvas->Diagram->Texts, textID);
+  const std::shared_ptr<ws::Text> record = FindRecord(Canvas->Diagram()->Texts, textID);
   if (!record) {
     showInspectorWidget(new QLabel("Text not found."));
     return;
@@ -157,11 +157,11 @@ void MainWindow::showTextInspector(const std::string& textID) {
     showNumbers(*record, numbers);
   };
   show();
-  QObject::connect(Canvas->UndoStack->Stack.get(), &QUndoStack::indexChanged, form, show);
+  QObject::connect(Canvas->History(), &QUndoStack::indexChanged, form, show);
   canvas::Scene* scene = Canvas->Scene.get();
-  canvas::UndoStack* undo = Canvas->UndoStack.get();
+  edit::Editor* editor = Canvas->Editor.get();
   const auto apply = [=](const ws::Text& after) {
-    canvas::ChangeText(*scene, *undo, after);
+    canvas::ChangeText(*scene, *editor, after);
     show();
   };
   new FocusOutWatch(content, [=] {

@@ -40,12 +40,12 @@ void MainWindow::selectAll() {
 }
 
 void MainWindow::duplicateSelection() {
-  if (!Canvas || !Canvas->Scene || !Canvas->UndoStack) return;
+  if (!Canvas || !Canvas->Scene) return;
   const canvas::Records selected = canvas::SelectedRecords(*Canvas->Scene);
   if (selected.empty()) return;
   const canvas::Records copies = canvas::CopyRecords(
-      selected, QPointF(canvas::kCopyOffset, canvas::kCopyOffset), Canvas->Diagram.get());
-  canvas::AddRecords(*Canvas->Scene, *Canvas->UndoStack, "Duplicate", copies);
+      selected, QPointF(canvas::kCopyOffset, canvas::kCopyOffset), Canvas->Diagram().get());
+  canvas::AddRecords(*Canvas->Scene, *Canvas->Editor, "Duplicate", copies);
 }
 
 void MainWindow::copySelection() {
@@ -56,7 +56,7 @@ void MainWindow::copySelection() {
 }
 
 void MainWindow::pasteClipboard() {
-  if (!Canvas || !Canvas->Scene || !Canvas->View || !Canvas->UndoStack) return;
+  if (!Canvas || !Canvas->Scene || !Canvas->View) return;
   // Whatever else is on the clipboard is not ours to paste, and says nothing.
   const std::optional<canvas::Records> records =
       RecordsFromMimeData(QApplication::clipboard()->mimeData());
@@ -66,15 +66,15 @@ void MainWindow::pasteClipboard() {
   const QPoint pointer = viewport->mapFromGlobal(QCursor::pos());
   if (viewport->rect().contains(pointer))
     offset = Canvas->View->mapToScene(pointer) - canvas::TopLeft(*records);
-  const canvas::Records copies = canvas::CopyRecords(*records, offset, Canvas->Diagram.get());
-  canvas::AddRecords(*Canvas->Scene, *Canvas->UndoStack, "Paste", copies);
+  const canvas::Records copies = canvas::CopyRecords(*records, offset, Canvas->Diagram().get());
+  canvas::AddRecords(*Canvas->Scene, *Canvas->Editor, "Paste", copies);
 }
 
 void MainWindow::openFindBar() {
   if (!Canvas || !Canvas->View) return;
   if (!Finder) {
     Finder = new FindBar(Canvas->View);
-    Finder->Diagram = [this] { return Canvas->Diagram; };
+    Finder->Diagram = [this] { return Canvas->Diagram(); };
     Finder->OnShowDevice = [this](const std::string& id) {
       return canvas::ShowDevice(*Canvas->View, id);
     };
@@ -83,22 +83,19 @@ void MainWindow::openFindBar() {
 }
 
 void MainWindow::setShowGrid(bool shown) {
-  if (!Canvas || !Canvas->Diagram || Canvas->Diagram->View.ShowGrid == shown) return;
-  Canvas->Diagram->View.ShowGrid = shown;
+  if (!Canvas) return;
+  Canvas->Editor->SetShowGrid(shown);
   if (Canvas->View) Canvas->View->viewport()->update();
-  Canvas->Scene->UpdateTimestamp();
 }
 
 void MainWindow::setSnapToGrid(bool snap) {
-  if (!Canvas || !Canvas->Diagram || Canvas->Diagram->View.SnapToGrid == snap) return;
-  Canvas->Diagram->View.SnapToGrid = snap;
-  Canvas->Scene->UpdateTimestamp();
+  if (Canvas) Canvas->Editor->SetSnapToGrid(snap);
 }
 
 void MainWindow::syncGridToggles() {
-  if (!Canvas || !Canvas->Diagram) return;
-  if (ShowGridToggle) ShowGridToggle->setChecked(Canvas->Diagram->View.ShowGrid);
-  if (SnapToGridToggle) SnapToGridToggle->setChecked(Canvas->Diagram->View.SnapToGrid);
+  if (!Canvas || !Canvas->Diagram()) return;
+  if (ShowGridToggle) ShowGridToggle->setChecked(Canvas->Diagram()->View.ShowGrid);
+  if (SnapToGridToggle) SnapToGridToggle->setChecked(Canvas->Diagram()->View.SnapToGrid);
 }
 
 }  // namespace ws::ui

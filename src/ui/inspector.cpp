@@ -85,7 +85,7 @@ Status MainWindow::setupDocks() {
 
   LegendDock = new QDockWidget("Legend", Window);
   LegendDock->setObjectName("LegendDock");
-  LegendDock->setWidget(buildLegendWidget(Canvas->Diagram->Settings, LegendDock));
+  LegendDock->setWidget(buildLegendWidget(Canvas->Diagram()->Settings, LegendDock));
   Window->addDockWidget(Qt::RightDockWidgetArea, LegendDock);
   LegendDock->setVisible(legendVisible());
 
@@ -106,9 +106,9 @@ void MainWindow::onDockVisibility(bool legend, bool visible) {
 }
 
 void MainWindow::refreshLegend() {
-  if (!LegendDock || !Canvas || !Canvas->Diagram) return;
+  if (!LegendDock || !Canvas || !Canvas->Diagram()) return;
   if (QWidget* old = LegendDock->widget()) old->deleteLater();
-  LegendDock->setWidget(buildLegendWidget(Canvas->Diagram->Settings, LegendDock));
+  LegendDock->setWidget(buildLegendWidget(Canvas->Diagram()->Settings, LegendDock));
 }
 
 void MainWindow::bindSelectionTracking() {
@@ -157,7 +157,7 @@ QList<QGraphicsItem*> MainWindow::enforceSingleSelection(QList<QGraphicsItem*> i
 }
 
 void MainWindow::showDeviceInspector(const std::string& deviceID) {
-  const std::shared_ptr<ws::Device> found = FindRecord(Canvas->Diagram->Devices, deviceID);
+  const std::shared_ptr<ws::Device> found = FindRecord(Canvas->Diagram()->Devices, deviceID);
   if (!found) {
     showInspectorWidget(messageLabel("Device not found."));
     return;
@@ -189,7 +189,7 @@ void MainWindow::showDeviceInspector(const std::string& deviceID) {
 }
 
 void MainWindow::showLinkInspector(const std::string& linkID) {
-  const std::shared_ptr<ws::Link> found = FindRecord(Canvas->Diagram->Links, linkID);
+  const std::shared_ptr<ws::Link> found = FindRecord(Canvas->Diagram()->Links, linkID);
   if (!found) {
     showInspectorWidget(messageLabel("Link not found."));
     return;
@@ -206,60 +206,35 @@ void MainWindow::showLinkInspector(const std::string& linkID) {
   showInspectorWidget(form);
 }
 
-void MainWindow::pushFieldEdit(const QString& commandText, const std::string& current,
-                               const QString& text, std::function<void(const std::string&)> apply) {
-  const std::string value = trim(text.toStdString());
-  if (value == current) return;
-  const std::string old = current;
-  Canvas->UndoStack->Push(canvas::NewCommand(
-      commandText, [apply, value] { apply(value); }, [apply, old] { apply(old); }));
+namespace {
+
+// One inspector edit: the text trimmed, an unchanged value no step.
+template <class T>
+void reviseField(edit::Editor& editor, const QString& stepText, const std::shared_ptr<T>& record,
+                 std::string T::*field, const QString& typed) {
+  if (!record) return;
+  const std::string value = trim(typed.toStdString());
+  if (value == (*record).*field) return;
+  T after = *record;
+  after.*field = value;
+  editor.ReviseRecord(stepText, record, std::move(after));
 }
 
+}  // namespace
+
 void MainWindow::updateDeviceHostname(const std::string& deviceID, const QString& text) {
-  std::shared_ptr<ws::Device> device = FindRecord(Canvas->Diagram->Devices, deviceID);
-  if (!device) return;
-  canvas::Scene* scene = Canvas->Scene.get();
-  pushFieldEdit("Edit Hostname", device->Hostname, text,
-                [device, scene, deviceID](const std::string& v) {
-                  device->Hostname = v;
-                  if (auto it = scene->Devices.find(deviceID);
-                      it != scene->Devices.end() && it->second->Label) {
-                    it->second->Label->setPlainText(QString::fromStdString(v));
-                  }
-                  scene->UpdateTimestamp();
-                });
+  reviseField(*Canvas->Editor, "Edit Hostname", FindRecord(Canvas->Diagram()->Devices, deviceID),
+              &ws::Device::Hostname, text);
 }
 
 void MainWindow::updateDeviceIP(const std::string& deviceID, const QString& text) {
-  std::shared_ptr<ws::Device> device = FindRecord(Canvas->Diagram->Devices, deviceID);
-  if (!device) return;
-  pushFieldEdit("Edit Management IP", device->ManagementIP, text,
-                [this, device, deviceID](const std::string& v) {
-                  device->ManagementIP = v;
-                  applyDeviceMgmtLabel(deviceID, v);
-                  Canvas->Scene->UpdateTimestamp();
-                });
-}
-
-void MainWindow::applyDeviceMgmtLabel(const std::string& deviceID, const std::string& text) {
-  if (!Canvas || !Canvas->Scene) return;
-  auto it = Canvas->Scene->Devices.find(deviceID);
-  if (it == Canvas->Scene->Devices.end() || !it->second->MgmtLabel) return;
-  it->second->MgmtLabel->setPlainText(QString::fromStdString(text));
+  reviseField(*Canvas->Editor, "Edit Management IP",
+              FindRecord(Canvas->Diagram()->Devices, deviceID), &ws::Device::ManagementIP, text);
 }
 
 void MainWindow::updateLinkLabel(const std::string& linkID, const QString& text) {
-  std::shared_ptr<ws::Link> link = FindRecord(Canvas->Diagram->Links, linkID);
-  if (!link) return;
-  canvas::Scene* scene = Canvas->Scene.get();
-  pushFieldEdit("Edit Link Label", link->Label, text, [link, scene, linkID](const std::string& v) {
-    link->Label = v;
-    if (auto it = scene->Links.find(linkID); it != scene->Links.end() && it->second->Label) {
-      it->second->Label->setPlainText(QString::fromStdString(v));
-    }
-    scene->RefreshLinks();
-    scene->UpdateTimestamp();
-  });
+  reviseField(*Canvas->Editor, "Edit Link Label", FindRecord(Canvas->Diagram()->Links, linkID),
+              &ws::Link::Label, text);
 }
 
 std::optional<templates::Template> MainWindow::templateByID(const std::string& templateID) {
@@ -271,7 +246,7 @@ std::optional<templates::Template> MainWindow::templateByID(const std::string& t
 
 std::string MainWindow::endpointLabel(const std::string& deviceID, const std::string& portID,
                                       const std::optional<ws::StackEndpoint>& stack) const {
-  const ws::Diagram& d = *Canvas->Diagram;
+  const ws::Diagram& d = *Canvas->Diagram();
   const auto deviceByID = [&](const std::string& id) { return FindRecord(d.Devices, id); };
   const auto portName = [](const ws::Device& device, const std::string& id) {
     if (device.Ports) {
@@ -305,7 +280,7 @@ std::string MainWindow::endpointLabel(const std::string& deviceID, const std::st
 }
 
 std::string MainWindow::linkEndpointsLabel(const ws::Link& link) const {
-  if (!Canvas || !Canvas->Diagram) return "";
+  if (!Canvas || !Canvas->Diagram()) return "";
   const std::string a = endpointLabel(link.PortA.DeviceID, link.PortA.PortID, link.StackA);
   const std::string b = endpointLabel(link.PortB.DeviceID, link.PortB.PortID, link.StackB);
   return a.empty() || b.empty() ? "" : a + " -> " + b;

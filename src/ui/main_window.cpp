@@ -170,20 +170,25 @@ void MainWindow::applyPalette() {
 }
 
 void MainWindow::bindSceneDirtyTracking() {
-  if (!Canvas || !Canvas->Scene) return;
-  Canvas->Scene->OnChanged = [this] {
-    const auto& d = Canvas->Scene->Diagram;
-    if (d && d->UpdatedAt > LastSavedAt) {
-      Dirty = true;
-      updateWindowTitle();
-      if (AutoSaver) AutoSaver->Changed();
-    }
-    if (Finder && Finder->isVisible()) Finder->Refresh();
-  };
+  if (!Canvas) return;
+  edit::Editor* editor = Canvas->Editor.get();
+  QObject::connect(editor, &edit::Editor::changed, Window, [this] { onDiagramChanged(); });
+  // New colours show in the legend as they show on the canvas.
+  QObject::connect(editor, &edit::Editor::settingsChanged, Window, [this] { refreshLegend(); });
+}
+
+void MainWindow::onDiagramChanged() {
+  const auto& d = Canvas->Diagram();
+  if (d && d->UpdatedAt > LastSavedAt) {
+    Dirty = true;
+    updateWindowTitle();
+    if (AutoSaver) AutoSaver->Changed();
+  }
+  if (Finder && Finder->isVisible()) Finder->Refresh();
 }
 
 void MainWindow::resetDirtyState() {
-  LastSavedAt = Canvas && Canvas->Diagram ? Canvas->Diagram->UpdatedAt : Time{};
+  LastSavedAt = Canvas && Canvas->Diagram() ? Canvas->Diagram()->UpdatedAt : Time{};
   Dirty = false;
   Recovered = false;
   updateWindowTitle();
@@ -210,12 +215,10 @@ void MainWindow::loadDiagramData(std::shared_ptr<ws::Diagram> diagram) {
 }
 
 void MainWindow::captureViewState() {
-  if (!Canvas || !Canvas->View || !Canvas->Diagram) return;
+  if (!Canvas || !Canvas->View || !Canvas->Diagram()) return;
   QGraphicsView* view = Canvas->View;
-  Canvas->Diagram->View.Zoom = view->transform().m11();
   const QPointF center = view->mapToScene(view->viewport()->rect().center());
-  Canvas->Diagram->View.CenterX = center.x();
-  Canvas->Diagram->View.CenterY = center.y();
+  Canvas->Editor->RecordView(view->transform().m11(), center.x(), center.y());
 }
 
 Status MainWindow::newDiagram() {
@@ -257,7 +260,7 @@ Status MainWindow::saveDocument(bool saveAs) {
 }
 
 Result<bool> MainWindow::saveWithOutcome(bool saveAs) {
-  if (!Canvas || !Canvas->Diagram) return Fail("no diagram to save");
+  if (!Canvas || !Canvas->Diagram()) return Fail("no diagram to save");
   if (Canvas->View && Canvas->View->Tool == canvas::ToolEdit) setTool(canvas::ToolBrowse);
 
   std::string path = CurrentPath;
@@ -269,8 +272,8 @@ Result<bool> MainWindow::saveWithOutcome(bool saveAs) {
   }
   // An opened document goes back whole: its assets, templates and creation time stay.
   std::shared_ptr<ws::Document> doc = CurrentDocument;
-  if (!doc) doc = DocFactory.New(Canvas->Diagram);
-  doc->Diagram = Canvas->Diagram;
+  if (!doc) doc = DocFactory.New(Canvas->Diagram());
+  doc->Diagram = Canvas->Diagram();
   doc->Manifest.FormatVersion = kFormatVersion;
   doc->Manifest.AppVersion = DocFactory.AppVersion;
   captureViewState();
@@ -289,7 +292,7 @@ Result<bool> MainWindow::saveWithOutcome(bool saveAs) {
 }
 
 bool MainWindow::maybePromptSave() {
-  if (!Dirty || !Canvas || !Canvas->Diagram) return true;
+  if (!Dirty || !Canvas || !Canvas->Diagram()) return true;
   const auto answer = prompts.Question(Window, "Unsaved Changes",
                                        "Save changes to the current diagram before closing?");
   if (answer == QMessageBox::Yes) {

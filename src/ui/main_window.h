@@ -130,6 +130,8 @@ class MainWindow {
   void setCanvas(std::unique_ptr<canvas::Canvas> canvas);
   void connectCanvas();
   void bindSceneDirtyTracking();
+  // Every stamp of the diagram: the title's mark, the recovery copy and a search follow it.
+  void onDiagramChanged();
   void loadDiagramData(std::shared_ptr<ws::Diagram> diagram);
   void resetDirtyState();
   void updateWindowTitle();
@@ -193,7 +195,6 @@ class MainWindow {
   void updateDeviceHostname(const std::string& deviceID, const QString& text);
   void updateDeviceIP(const std::string& deviceID, const QString& text);
   void updateLinkLabel(const std::string& linkID, const QString& text);
-  void applyDeviceMgmtLabel(const std::string& deviceID, const std::string& text);
   std::optional<templates::Template> templateByID(const std::string& templateID);
   std::string endpointLabel(const std::string& deviceID, const std::string& portID,
                             const std::optional<ws::StackEndpoint>& stack) const;
@@ -234,10 +235,6 @@ class MainWindow {
   Status exportScene(const std::function<Status(QGraphicsScene*)>& write);
   void showInspectorWidget(QWidget* widget);
   void onDockVisibility(bool legend, bool visible);
-  // Pushes one inspector edit: trims the text, skips an unchanged value, and runs apply with
-  // the new value on redo and the old one on undo.
-  void pushFieldEdit(const QString& commandText, const std::string& current, const QString& text,
-                     std::function<void(const std::string&)> apply);
 };
 
 // Builds and shows the main window on a new diagram.

@@ -72,9 +72,9 @@ Status MainWindow::setupMenus() {
 
   QMenu* edit = bar->addMenu("Edit");
   addCommand(edit, "Undo", standardKeys(QKeySequence::Undo),
-             [this] { Canvas->UndoStack->Stack->undo(); });
+             [this] { Canvas->History()->undo(); });
   addCommand(edit, "Redo", standardKeys(QKeySequence::Redo),
-             [this] { Canvas->UndoStack->Stack->redo(); });
+             [this] { Canvas->History()->redo(); });
   edit->addSeparator();
   addCommand(edit, "Copy", standardKeys(QKeySequence::Copy), [this] { copySelection(); });
   addCommand(edit, "Paste", standardKeys(QKeySequence::Paste), [this] { pasteClipboard(); });
@@ -153,8 +153,8 @@ void MainWindow::setupToolbar() {
   addAction(Toolbar, "Open", [this] { (void)openDocument(); });
   addAction(Toolbar, "Save", [this] { (void)saveDocument(false); });
   Toolbar->addSeparator();
-  UndoAction = Canvas->UndoStack->Stack->createUndoAction(Window);
-  RedoAction = Canvas->UndoStack->Stack->createRedoAction(Window);
+  UndoAction = Canvas->History()->createUndoAction(Window);
+  RedoAction = Canvas->History()->createRedoAction(Window);
   Toolbar->addAction(UndoAction);
   Toolbar->addAction(RedoAction);
   Toolbar->addSeparator();
@@ -253,7 +253,7 @@ void MainWindow::fitScene() {
 
 void MainWindow::openStackingDialog() { OpenStackingDialog(*this); }
 void MainWindow::openProjectSettings() {
-  if (!Canvas || !Canvas->Diagram) return;
+  if (!Canvas || !Canvas->Diagram()) return;
   const std::unique_ptr<ProjectSettingsDialog> dialog = NewWindowProjectSettingsDialog(*this);
   dialog->Dialog->exec();
 }

@@ -11,8 +11,7 @@
 #include <algorithm>
 #include <set>
 
-#include "canvas/scene.h"
-#include "canvas/undo.h"
+#include "edit/editor.h"
 #include "model/id.h"
 #include "ui/main_window.h"
 
@@ -104,62 +103,45 @@ std::map<std::string, std::vector<std::string>> collectMemberPorts(
 
 namespace {
 
-void refreshScene(canvas::Scene* scene) {
-  if (!scene) return;
-  // The rebuild registers the logical link afresh, which hides (or shows again) its members.
-  scene->RebuildFromDiagram();
-  scene->UpdateTimestamp();
+// The device's channel port of that name as a record of `after`'s own: a port the device has
+// is copied, so that the step can put the old record back.
+std::shared_ptr<ws::Port> channelPortOf(ws::Device& after, const std::string& name) {
+  auto [port, created] = findOrCreatePort(&after, name);
+  if (!port || created) return port;
+  auto copy = std::make_shared<ws::Port>(*port);
+  for (auto& [key, held] : *after.Ports)
+    if (held == port) held = copy;
+  return copy;
 }
 
 }  // namespace
 
-void applyPortChannel(ws::Diagram& diagram, canvas::Scene* scene, ws::Device& first,
-                      const std::string& firstPortName, ws::Device& second,
-                      const std::string& secondPortName, portChannelState& state) {
-  // A redo makes the ports and the link under the ids the first run picked, so that later steps
-  // which name them (a label edit, a deletion) still find them.
-  const auto [p1, created1] = findOrCreatePort(&first, firstPortName, state.fromPortID);
-  const auto [p2, created2] = findOrCreatePort(&second, secondPortName, state.toPortID);
-  state.fromPortID = p1->ID;
-  state.toPortID = p2->ID;
-  state.fromCreated = created1;
-  state.toCreated = created2;
-  state.fromMembers = p1->ChannelMembers;
-  state.toMembers = p2->ChannelMembers;
-
+edit::Change portChannelChange(const ws::Diagram& diagram, const std::shared_ptr<ws::Device>& first,
+                               const std::string& firstPortName,
+                               const std::shared_ptr<ws::Device>& second,
+                               const std::string& secondPortName,
+                               const std::vector<std::string>& memberLinkIDs,
+                               const std::string& label) {
+  edit::Change change{.Text = QStringLiteral("Create Port Channel")};
+  ws::Device a = *first, b = *second;
+  const std::shared_ptr<ws::Port> p1 = channelPortOf(a, firstPortName);
+  const std::shared_ptr<ws::Port> p2 = channelPortOf(b, secondPortName);
   std::map<std::string, std::vector<std::string>> members =
-      collectMemberPorts(diagram, first, second, state.memberLinkIDs);
+      collectMemberPorts(diagram, *first, *second, memberLinkIDs);
   // A reused port takes the new members in place of its old ones: the channel is what was ticked.
-  p1->ChannelMembers = normalizeMembers(members[first.ID]);
-  p2->ChannelMembers = normalizeMembers(members[second.ID]);
+  p1->ChannelMembers = normalizeMembers(members[first->ID]);
+  p2->ChannelMembers = normalizeMembers(members[second->ID]);
 
-  RecordMap<ws::Link>& links = Ensure(diagram.Links);
-  if (!state.link) state.link = std::make_shared<ws::Link>();
-  const std::shared_ptr<ws::Link> link = state.link;
-  while (link->ID.empty() || links.contains(link->ID)) link->ID = NewID();
-  link->PortA = {first.ID, p1->ID};
-  link->PortB = {second.ID, p2->ID};
+  auto link = std::make_shared<ws::Link>();
+  while (link->ID.empty() || FindRecord(diagram.Links, link->ID)) link->ID = NewID();
+  link->PortA = {first->ID, p1->ID};
+  link->PortB = {second->ID, p2->ID};
   link->Kind = "logical";
-  link->Label = state.label;
-  links[link->ID] = link;
-  state.linkID = link->ID;
-  refreshScene(scene);
-}
-
-void revertPortChannel(ws::Diagram& diagram, canvas::Scene* scene, ws::Device& first,
-                       ws::Device& second, const portChannelState& state) {
-  if (diagram.Links) diagram.Links->erase(state.linkID);
-  const auto restore = [](ws::Device& device, const std::string& portID,
-                          const std::vector<std::string>& members, bool created) {
-    if (!device.Ports) return;
-    const auto found = device.Ports->find(portID);
-    if (found == device.Ports->end()) return;
-    if (found->second) found->second->ChannelMembers = members;
-    if (created) device.Ports->erase(found);
-  };
-  restore(first, state.fromPortID, state.fromMembers, state.fromCreated);
-  restore(second, state.toPortID, state.toMembers, state.toCreated);
-  refreshScene(scene);
+  link->Label = label;
+  change.Revised.Devices.push_back({first, *first, std::move(a)});
+  change.Revised.Devices.push_back({second, *second, std::move(b)});
+  change.Added.Links = {link};
+  return change;
 }
 
 // --- the dialog ----------------------------------------------------------------------------
@@ -257,7 +239,7 @@ std::vector<std::string> PortChannelDialog::selectedMemberLinks() const {
 }
 
 bool PortChannelDialog::handleCreate() {
-  if (!Diagram || !Scene || !Undo) return false;
+  if (!Diagram || !Editor) return false;
   const std::string a = deviceID(FromDevice);
   const std::string b = deviceID(ToDevice);
   if (a.empty() || b.empty()) {
@@ -286,32 +268,18 @@ void PortChannelDialog::createPortChannelCommand(const std::string& firstDeviceI
                                                  const std::string& firstPortName,
                                                  const std::string& secondPortName,
                                                  const std::string& label) {
-  if (!Diagram || !Undo) return;
+  if (!Diagram || !Editor) return;
   const std::shared_ptr<ws::Device> first = lookup(Diagram->Devices, firstDeviceID);
   const std::shared_ptr<ws::Device> second = lookup(Diagram->Devices, secondDeviceID);
   if (!first || !second) return;
-  auto state = std::make_shared<portChannelState>();
-  state->memberLinkIDs = memberLinkIDs;
-  state->label = label;
-  // The step outlives this dialog: it holds the records and the scene, never the widgets.
-  canvas::Scene* scene = Scene;
-  std::shared_ptr<ws::Diagram> diagram = Diagram;
-  Undo->Push(canvas::NewCommand(
-      QStringLiteral("Create Port Channel"),
-      [=] {
-        applyPortChannel(*diagram, scene, *first, firstPortName, *second, secondPortName, *state);
-      },
-      [=] { revertPortChannel(*diagram, scene, *first, *second, *state); }));
+  Editor->Apply(portChannelChange(*Diagram, first, firstPortName, second, secondPortName,
+                                  memberLinkIDs, label));
 }
 
-std::unique_ptr<PortChannelDialog> NewPortChannelDialog(QWidget* parent,
-                                                        std::shared_ptr<ws::Diagram> diagram,
-                                                        canvas::Scene* scene,
-                                                        canvas::UndoStack* undo) {
+std::unique_ptr<PortChannelDialog> NewPortChannelDialog(QWidget* parent, edit::Editor* editor) {
   std::unique_ptr<PortChannelDialog> d(new PortChannelDialog);
-  d->Diagram = std::move(diagram);
-  d->Scene = scene;
-  d->Undo = undo;
+  d->Editor = editor;
+  if (editor) d->Diagram = editor->Diagram();
   d->Dialog = new QDialog(parent);
   d->Dialog->setWindowTitle(QStringLiteral("Port Channels"));
   d->Dialog->resize(520, 420);
@@ -364,9 +332,8 @@ std::unique_ptr<PortChannelDialog> NewPortChannelDialog(QWidget* parent,
 
 void OpenPortChannelDialog(MainWindow& window) {
   canvas::Canvas* c = window.Canvas.get();
-  if (!c || !c->Scene || !c->Diagram || !c->UndoStack) return;
-  std::unique_ptr<PortChannelDialog> dialog =
-      NewPortChannelDialog(window.Window, c->Diagram, c->Scene.get(), c->UndoStack.get());
+  if (!c || !c->Scene || !c->Diagram()) return;
+  std::unique_ptr<PortChannelDialog> dialog = NewPortChannelDialog(window.Window, c->Editor.get());
   dialog->Exec();
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "edit/change.h"
 #include "model/diagram.h"
 
 class QComboBox;
@@ -22,33 +23,15 @@ class QLineEdit;
 class QListWidget;
 class QWidget;
 
-namespace ws::canvas {
-class Scene;
-struct UndoStack;
-}  // namespace ws::canvas
+namespace ws::edit {
+class Editor;
+}
 
 namespace ws::ui {
 
 class MainWindow;
 
 inline constexpr size_t kMaxChannelMembers = 16;
-
-// What the "Create Port Channel" step keeps between its redo and its undo; the ids, flags and
-// saved member lists always describe the last redo.
-struct portChannelState {
-  std::string linkID;
-  // The logical link the first run made; every later run puts this very record back, so that
-  // steps holding it (a label edit) keep editing what the diagram shows.
-  std::shared_ptr<ws::Link> link;
-  std::string fromPortID;
-  std::string toPortID;
-  std::vector<std::string> fromMembers;
-  std::vector<std::string> toMembers;
-  bool fromCreated = false;
-  bool toCreated = false;
-  std::vector<std::string> memberLinkIDs;  // fixed when the step is made
-  std::string label;                       // fixed when the step is made
-};
 
 // The device's "port-channel" port of that name (letter case ignored), or a new one added to the
 // device. An empty name stands for "Port Channel <first six characters of the device id>".
@@ -68,13 +51,15 @@ std::map<std::string, std::vector<std::string>> collectMemberPorts(
     const ws::Diagram& diagram, const ws::Device& first, const ws::Device& second,
     const std::vector<std::string>& linkIDs);
 
-// The redo and undo of "Create Port Channel". Both rebuild the scene and stamp the diagram;
-// `scene` may be null.
-void applyPortChannel(ws::Diagram& diagram, canvas::Scene* scene, ws::Device& first,
-                      const std::string& firstPortName, ws::Device& second,
-                      const std::string& secondPortName, portChannelState& state);
-void revertPortChannel(ws::Diagram& diagram, canvas::Scene* scene, ws::Device& first,
-                       ws::Device& second, const portChannelState& state);
+// The "Create Port Channel" step: the two devices with their channel ports (made, or copied from
+// the ports of that name they have) listing the ticked members, and the logical link between
+// them. The diagram itself is left as it is.
+edit::Change portChannelChange(const ws::Diagram& diagram, const std::shared_ptr<ws::Device>& first,
+                               const std::string& firstPortName,
+                               const std::shared_ptr<ws::Device>& second,
+                               const std::string& secondPortName,
+                               const std::vector<std::string>& memberLinkIDs,
+                               const std::string& label);
 
 class PortChannelDialog {
  public:
@@ -83,9 +68,8 @@ class PortChannelDialog {
   PortChannelDialog& operator=(const PortChannelDialog&) = delete;
 
   QPointer<QDialog> Dialog;
-  std::shared_ptr<ws::Diagram> Diagram;
-  canvas::Scene* Scene = nullptr;
-  canvas::UndoStack* Undo = nullptr;
+  edit::Editor* Editor = nullptr;  // the channel goes through it as one step
+  std::shared_ptr<ws::Diagram> Diagram;  // the editor's, read only
   QComboBox* FromDevice = nullptr;  // item data: the device id
   QComboBox* ToDevice = nullptr;
   QLineEdit* FromPort = nullptr;
@@ -115,19 +99,15 @@ class PortChannelDialog {
                                 const std::string& label);
 
  private:
-  friend std::unique_ptr<PortChannelDialog> NewPortChannelDialog(
-      QWidget* parent, std::shared_ptr<ws::Diagram> diagram, canvas::Scene* scene,
-      canvas::UndoStack* undo);
+  friend std::unique_ptr<PortChannelDialog> NewPortChannelDialog(QWidget* parent,
+                                                                 edit::Editor* editor);
   PortChannelDialog() = default;
   void setStatus(const char* text);
 
   std::vector<QMetaObject::Connection> connections_;
 };
 
-std::unique_ptr<PortChannelDialog> NewPortChannelDialog(QWidget* parent,
-                                                        std::shared_ptr<ws::Diagram> diagram,
-                                                        canvas::Scene* scene,
-                                                        canvas::UndoStack* undo);
+std::unique_ptr<PortChannelDialog> NewPortChannelDialog(QWidget* parent, edit::Editor* editor);
 
 // "Diagram" > "Port Channels": the dialog over the window, run modally, when the window has a
 // canvas with a scene, a diagram and an undo history.

@@ -11,7 +11,7 @@
 #include <array>
 
 #include "ui/main_window.h"
-#include "ui/record_steps.h"
+#include "edit/editor.h"
 
 namespace ws::ui {
 namespace {
@@ -48,26 +48,28 @@ QColor PickColorWithDialog(const QColor& initial, QWidget* parent, const QString
 ProjectSettingsDialog::~ProjectSettingsDialog() { delete Dialog.data(); }
 
 void ProjectSettingsDialog::apply() {
-  if (!Diagram) return;
-  store(LinkEdits, Diagram->Settings.LinkColors);
-  store(StackEdits, Diagram->Settings.StackLinkColors);
-  if (OnApply) OnApply();
+  if (!Settings) return;
+  DiagramSettings after = *Settings;
+  store(LinkEdits, after.LinkColors);
+  store(StackEdits, after.StackLinkColors);
+  if (OnApply) OnApply(after);
 }
 
 std::unique_ptr<ProjectSettingsDialog> NewProjectSettingsDialog(
-    QWidget* parent, std::shared_ptr<ws::Diagram> diagram, std::function<void()> onApply) {
+    QWidget* parent, std::optional<DiagramSettings> settings,
+    std::function<void(const DiagramSettings&)> onApply) {
   auto dialog = std::make_unique<ProjectSettingsDialog>();
-  dialog->Diagram = std::move(diagram);
+  dialog->Settings = std::move(settings);
   dialog->OnApply = std::move(onApply);
   dialog->Dialog = new QDialog(parent);
   dialog->Dialog->setWindowTitle("Project Settings");
   auto* layout = new QVBoxLayout(dialog->Dialog);
 
-  const DiagramSettings* settings = dialog->Diagram ? &dialog->Diagram->Settings : nullptr;
-  addSection(*dialog, layout, "Link Colors", kLinkKinds, settings ? &settings->LinkColors : nullptr,
+  const DiagramSettings* shown = dialog->Settings ? &*dialog->Settings : nullptr;
+  addSection(*dialog, layout, "Link Colors", kLinkKinds, shown ? &shown->LinkColors : nullptr,
              dialog->LinkEdits);
   addSection(*dialog, layout, "Stack Link Colors", kStackLinkKinds,
-             settings ? &settings->StackLinkColors : nullptr, dialog->StackEdits);
+             shown ? &shown->StackLinkColors : nullptr, dialog->StackEdits);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   layout->addWidget(buttons);
@@ -102,23 +104,14 @@ void addColorRow(ProjectSettingsDialog& dialog, QFormLayout* form, const std::st
 }
 
 std::unique_ptr<ProjectSettingsDialog> NewWindowProjectSettingsDialog(MainWindow& window) {
-  std::shared_ptr<ws::Diagram> diagram = window.Canvas ? window.Canvas->Diagram : nullptr;
-  const DiagramSettings before = diagram ? diagram->Settings : DiagramSettings{};
-  MainWindow* w = &window;
-  return NewProjectSettingsDialog(window.Window, diagram, [w, diagram, before] {
-    if (!w->Canvas || !w->Canvas->Scene) return;
-    const DiagramSettings after = diagram->Settings;
-    // An OK that changed nothing is no step and leaves the document clean; it still redraws.
-    if (after.LinkColors == before.LinkColors && after.StackLinkColors == before.StackLinkColors) {
-      w->Canvas->Scene->RebuildFromDiagram();
-      w->refreshLegend();
-      return;
-    }
-    PushRecordsStep(
-        *w->Canvas, QStringLiteral("Project Settings"),
-        [diagram, before] { diagram->Settings = before; },
-        [diagram, after] { diagram->Settings = after; }, [w] { w->refreshLegend(); });
-  });
+  if (!window.Canvas) return NewProjectSettingsDialog(window.Window, std::nullopt, {});
+  edit::Editor* editor = window.Canvas->Editor.get();
+  // An OK that changed nothing is no step and leaves the document clean.
+  return NewProjectSettingsDialog(window.Window, window.Canvas->Diagram()->Settings,
+                                  [editor](const DiagramSettings& after) {
+                                    editor->ChangeSettings(QStringLiteral("Project Settings"),
+                                                           after);
+                                  });
 }
 
 }  // namespace ws::ui

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -39,20 +40,23 @@ class ProjectSettingsDialog {
   ProjectSettingsDialog& operator=(const ProjectSettingsDialog&) = delete;
 
   QPointer<QDialog> Dialog;
-  std::shared_ptr<ws::Diagram> Diagram;  // may be none: then the dialog applies nothing
-  std::function<void()> OnApply;
+  // The settings the dialog starts from; none: the dialog applies nothing.
+  std::optional<DiagramSettings> Settings;
+  // Told the settings as the dialog leaves them; the dialog itself writes nowhere.
+  std::function<void(const DiagramSettings& after)> OnApply;
   std::map<std::string, QLineEdit*> LinkEdits;
   std::map<std::string, QLineEdit*> StackEdits;
   // What "Pick" opens; tests answer in its place.
   ColorPicker PickColor = PickColorWithDialog;
 
-  // Stores every field, trimmed and unchecked, in the diagram's settings, then runs OnApply.
+  // Reads every field, trimmed and unchecked, into a copy of the settings and hands it to OnApply.
   void apply();
 };
 
 // The dialog, not yet shown; the caller runs `Dialog->exec()`. OK applies, Cancel drops edits.
 std::unique_ptr<ProjectSettingsDialog> NewProjectSettingsDialog(
-    QWidget* parent, std::shared_ptr<ws::Diagram> diagram, std::function<void()> onApply);
+    QWidget* parent, std::optional<DiagramSettings> settings,
+    std::function<void(const DiagramSettings&)> onApply);
 
 // One row "kind: [colour] [Pick]"; the field is recorded in `fields` under the kind.
 void addColorRow(ProjectSettingsDialog& dialog, QFormLayout* form, const std::string& kind,

@@ -22,7 +22,7 @@
 #include "canvas/scene.h"
 #include "model/id.h"
 #include "ui/main_window.h"
-#include "ui/record_steps.h"
+#include "edit/editor.h"
 #include "ui/text_helpers.h"
 
 namespace ws::ui {
@@ -83,28 +83,6 @@ QHBoxLayout* buttonRow(QPushButton* a, QPushButton* b) {
   return row;
 }
 
-// Field by field: the records have no comparison of their own.
-auto fields(const ws::StackMember& m) {
-  return std::tie(m.ID, m.DeviceID, m.MemberNo, m.Role, m.PosIndex);
-}
-auto fields(const ws::StackPort& p) {
-  return std::tie(p.ID, p.Name, p.Kind, p.Side, p.Order, p.MemberID, p.Abstract);
-}
-auto fields(const ws::StackLink& l) { return std::tie(l.ID, l.From, l.To, l.Kind, l.Label); }
-
-template <class T>
-bool sameList(const Maybe<std::vector<T>>& a, const Maybe<std::vector<T>>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  return !a || std::equal(a->begin(), a->end(), b->begin(), b->end(),
-                          [](const T& x, const T& y) { return fields(x) == fields(y); });
-}
-
-bool sameStack(const ws::Stack& a, const ws::Stack& b) {
-  return std::tie(a.ID, a.Name, a.Vendor, a.Model, a.PosX, a.PosY, a.Metadata) ==
-             std::tie(b.ID, b.Name, b.Vendor, b.Model, b.PosX, b.PosY, b.Metadata) &&
-         sameList(a.Members, b.Members) && sameList(a.Ports, b.Ports) && sameList(a.Links, b.Links);
-}
-
 // The ids of the members that are gone from the stack or stand on another device now.
 std::set<std::string> movedMembers(const Maybe<std::vector<ws::StackMember>>& before,
                                    const std::vector<ws::StackMember>& after) {
@@ -122,18 +100,34 @@ std::set<std::string> movedMembers(const Maybe<std::vector<ws::StackMember>>& be
 // Links ending on a stack that is gone (on one of `members` of it, when given) would stay in the
 // file with an end the scene cannot draw, where the user could never select them to delete
 // them: they go with what they ended on.
-void dropLinksOn(ws::Diagram& diagram, const std::string& stackID,
-                 const std::set<std::string>* members) {
-  if (!diagram.Links) return;
-  std::erase_if(*diagram.Links, [&](const auto& entry) {
-    const std::shared_ptr<ws::Link>& link = entry.second;
-    if (!link) return false;
+std::vector<std::shared_ptr<ws::Link>> linksOn(const ws::Diagram& diagram,
+                                               const std::string& stackID,
+                                               const std::set<std::string>* members) {
+  std::vector<std::shared_ptr<ws::Link>> on;
+  if (!diagram.Links) return on;
+  for (const auto& [id, link] : *diagram.Links) {
+    if (!link) continue;
     for (const std::optional<ws::StackEndpoint>* end : {&link->StackA, &link->StackB}) {
-      if (*end && (*end)->StackID == stackID && (!members || members->contains((*end)->MemberID)))
-        return true;
+      if (*end && (*end)->StackID == stackID && (!members || members->contains((*end)->MemberID))) {
+        on.push_back(link);
+        break;
+      }
     }
-    return false;
-  });
+  }
+  return on;
+}
+
+// The links as read from the table get new ids; a table that lists what the stack has, ids
+// apart, keeps the stored links, so that saving it again changes nothing.
+Maybe<std::vector<ws::StackLink>> keepStoredIDs(const Maybe<std::vector<ws::StackLink>>& stored,
+                                                std::vector<ws::StackLink> read) {
+  const auto sameApartFromID = [](const ws::StackLink& a, const ws::StackLink& b) {
+    return std::tie(a.From, a.To, a.Kind, a.Label) == std::tie(b.From, b.To, b.Kind, b.Label);
+  };
+  if (stored && std::equal(stored->begin(), stored->end(), read.begin(), read.end(),
+                           sameApartFromID))
+    return stored;
+  return read;
 }
 
 }  // namespace
@@ -165,9 +159,16 @@ std::shared_ptr<ws::Stack> StackingDialog::currentStack() const {
   return found == Diagram->Stacks->end() ? nullptr : found->second;
 }
 
-void StackingDialog::applied() {
+void StackingDialog::applied(bool stored) {
   if (OnApply) OnApply();
-  if (OnChanged) OnChanged();
+  if (stored && OnChanged) OnChanged();
+}
+
+bool StackingDialog::store(edit::Change change) {
+  if (!Editor || change.empty()) return false;
+  change.Text = QStringLiteral("Edit Stacks");
+  Editor->Apply(std::move(change));
+  return true;
 }
 
 void StackingDialog::loadStacks() {
@@ -212,29 +213,30 @@ void StackingDialog::loadSelection() {
 void StackingDialog::addStack() {
   if (!Diagram) return;
   auto stack = std::make_shared<ws::Stack>();
-  RecordMap<ws::Stack>& stacks = Ensure(Diagram->Stacks);
   do {
     stack->ID = NewID();
-  } while (stacks.contains(stack->ID));
+  } while (FindRecord(Diagram->Stacks, stack->ID));
   stack->Name = "New Stack";
   stack->Members.emplace();
   stack->Ports.emplace();
   stack->Links.emplace();
-  stacks[stack->ID] = stack;
+  const bool stored = store({.Added = {.Stacks = {stack}}});
   CurrentID = stack->ID;
   loadStacks();
   selectByID(stack->ID);
-  applied();
+  applied(stored);
 }
 
 void StackingDialog::removeStack() {
   if (CurrentID.empty() || !Diagram) return;
-  if (Diagram->Stacks) Diagram->Stacks->erase(CurrentID);
-  dropLinksOn(*Diagram, CurrentID, nullptr);
+  edit::Change change;
+  if (auto stack = FindRecord(Diagram->Stacks, CurrentID)) change.Removed.Stacks = {stack};
+  change.Removed.Links = linksOn(*Diagram, CurrentID, nullptr);
+  const bool stored = store(std::move(change));
   CurrentID.clear();
   clearForm();
   loadStacks();
-  applied();
+  applied(stored);
 }
 
 void StackingDialog::selectByID(const std::string& stackID) {
@@ -254,11 +256,11 @@ void StackingDialog::clearForm() {
   LinksTable->setRowCount(0);
 }
 
-void StackingDialog::failSave(const ws::Stack& before, const ws::Stack& now, const Error& error) {
-  // What the save stored before it stopped stays stored: the document has changed all the same.
-  const bool changed = before.Name != now.Name || before.Vendor != now.Vendor ||
-                       before.Model != now.Model || !sameList(before.Members, now.Members);
-  if (changed && OnChanged) OnChanged();
+void StackingDialog::failSave(const std::shared_ptr<ws::Stack>& stack, const ws::Stack& now,
+                              edit::Change change, const Error& error) {
+  // What the save read before it stopped is stored: the document changes all the same.
+  edit::Revise(change.Revised, stack, now);
+  if (store(std::move(change)) && OnChanged) OnChanged();
   const auto warn = Warn ? Warn : showPlainWarning;
   warn(Dialog, QStringLiteral("Stacking Support"), toQ(error.text()));
 }
@@ -266,28 +268,31 @@ void StackingDialog::failSave(const ws::Stack& before, const ws::Stack& now, con
 bool StackingDialog::saveStack() {
   const std::shared_ptr<ws::Stack> stack = currentStack();
   if (!stack) return false;
-  const ws::Stack before = *stack;
-  stack->Name = trimmedText(NameEdit->text());
-  stack->Vendor = trimmedText(VendorEdit->text());
-  stack->Model = trimmedText(ModelEdit->text());
+  ws::Stack after = *stack;
+  after.Name = trimmedText(NameEdit->text());
+  after.Vendor = trimmedText(VendorEdit->text());
+  after.Model = trimmedText(ModelEdit->text());
+  edit::Change change;
 
   Result<std::vector<ws::StackMember>> members = readMembers();
   if (!members) {
-    failSave(before, *stack, members.error());
+    failSave(stack, after, std::move(change), members.error());
     return false;
   }
   const std::set<std::string> moved = movedMembers(stack->Members, *members);
-  stack->Members = std::move(*members);
-  if (!moved.empty()) dropLinksOn(*Diagram, stack->ID, &moved);
+  after.Members = std::move(*members);
+  if (!moved.empty()) change.Removed.Links = linksOn(*Diagram, stack->ID, &moved);
 
   Result<std::vector<ws::StackLink>> links = readLinks();
   if (!links) {
-    failSave(before, *stack, links.error());
+    failSave(stack, after, std::move(change), links.error());
     return false;
   }
   // An empty table means no stored links, checked box or not: the scene draws the default chain
   // for a stack without links, so there is nothing to generate into the record.
-  stack->Links = std::move(*links);
+  after.Links = keepStoredIDs(stack->Links, std::move(*links));
+  edit::Revise(change.Revised, stack, std::move(after));
+  lastSaveStored_ = store(std::move(change));
   return true;
 }
 
@@ -399,11 +404,11 @@ std::vector<std::string> StackingDialog::collectMemberIDs() const {
   return ids;
 }
 
-std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent,
-                                                  std::shared_ptr<ws::Diagram> diagram,
+std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent, edit::Editor* editor,
                                                   std::function<void()> onApply) {
   std::unique_ptr<StackingDialog> d(new StackingDialog);
-  d->Diagram = std::move(diagram);
+  d->Editor = editor;
+  if (editor) d->Diagram = editor->Diagram();
   d->OnApply = std::move(onApply);
   d->Dialog = new QDialog(parent);
   d->Dialog->setWindowTitle(QStringLiteral("Stacking Support"));
@@ -476,72 +481,19 @@ std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent,
   c.push_back(QObject::connect(d->SaveBtn, &QPushButton::clicked, dialog, [self] {
     if (!self->saveStack()) return;
     self->loadStacks();
-    self->applied();
+    self->applied(self->lastSaveStored_);
   }));
   // The list was filled before anything listened; the form shows its current stack from the start.
   d->loadSelection();
   return d;
 }
 
-namespace {
-
-// The diagram as the last step left it: every stack, and which links there were.
-struct stacksRecorded {
-  RecordsAt<ws::Stack> Stacks;
-  Maybe<RecordMap<ws::Link>> Links;
-};
-
-stacksRecorded recordStacks(const ws::Diagram& diagram) {
-  return {CopyRecords(diagram.Stacks), diagram.Links};
-}
-
-// What one stored change did: the stacks before and after, and the links it took away.
-struct stacksChange {
-  RecordsAt<ws::Stack> StacksBefore, StacksAfter;
-  RecordsAt<ws::Link> LinksBefore, LinksAfter;
-};
-
-// One "Edit Stacks" step from what was recorded to the diagram now; `recorded` moves on to now.
-void pushStacksStep(canvas::Canvas& canvas, stacksRecorded& recorded) {
-  const std::shared_ptr<ws::Diagram> diagram = canvas.Diagram;
-  auto change = std::make_shared<stacksChange>();
-  change->StacksBefore = std::exchange(recorded.Stacks, CopyRecords(diagram->Stacks));
-  change->StacksAfter = recorded.Stacks;
-  change->LinksBefore.Present = recorded.Links.has_value();
-  change->LinksAfter.Present = diagram->Links.has_value();
-  if (recorded.Links) {
-    for (const auto& [id, link] : *recorded.Links) {
-      if (link && !(diagram->Links && diagram->Links->contains(id)))
-        change->LinksBefore.Records.emplace(id, CopyRecord(link));
-    }
-  }
-  recorded.Links = diagram->Links;
-  if (change->LinksBefore.Records.empty() &&
-      SameRecords<ws::Stack>(change->StacksBefore, change->StacksAfter, sameStack))
-    return;
-  PushRecordsStep(
-      canvas, QStringLiteral("Edit Stacks"),
-      [diagram, change] {
-        PutBack(diagram->Stacks, change->StacksBefore, change->StacksAfter);
-        PutBack(diagram->Links, change->LinksBefore, change->LinksAfter);
-      },
-      [diagram, change] {
-        PutBack(diagram->Stacks, change->StacksAfter, change->StacksBefore);
-        PutBack(diagram->Links, change->LinksAfter, change->LinksBefore);
-      });
-}
-
-}  // namespace
-
 void OpenStackingDialog(MainWindow& window) {
   canvas::Canvas* c = window.Canvas.get();
-  if (!c || !c->Scene || !c->Diagram || !c->UndoStack) return;
-  // No apply callback: each step rebuilds the scene, also for what a failing save stored.
-  std::unique_ptr<StackingDialog> dialog = NewStackingDialog(window.Window, c->Diagram, {});
+  if (!c || !c->Scene || !c->Diagram()) return;
   // One step per stored change: the dialog has no OK or Cancel, each change is drawn as it is
   // stored, so every one of them is a state the user has seen.
-  stacksRecorded recorded = recordStacks(*c->Diagram);
-  dialog->OnChanged = [c, &recorded] { pushStacksStep(*c, recorded); };
+  std::unique_ptr<StackingDialog> dialog = NewStackingDialog(window.Window, c->Editor.get(), {});
   if (window.prompts.Warning) dialog->Warn = window.prompts.Warning;
   dialog->Exec();
 }

@@ -27,6 +27,11 @@ class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
 
+namespace ws::edit {
+class Editor;
+struct Change;
+}  // namespace ws::edit
+
 namespace ws::ui {
 
 class MainWindow;
@@ -42,11 +47,13 @@ class StackingDialog {
   StackingDialog& operator=(const StackingDialog&) = delete;
 
   QPointer<QDialog> Dialog;
+  // Every stored change goes through it as one "Edit Stacks" step; the dialog reads its diagram.
+  edit::Editor* Editor = nullptr;
   std::shared_ptr<ws::Diagram> Diagram;
-  // After every change that completes in the diagram: a stack added, removed or saved.
+  // After every change that completes: a stack added, removed or saved.
   std::function<void()> OnApply;
   // Once per change stored in the diagram, after OnApply when that runs too; also for what a
-  // failing save has stored before it stopped.
+  // failing save has stored before it stopped. A save that changes nothing stores nothing.
   std::function<void()> OnChanged;
   // Shows a validation message; the toolkit's warning box unless replaced.
   std::function<void(QWidget* parent, const QString& title, const QString& text)> Warn;
@@ -91,24 +98,26 @@ class StackingDialog {
   std::vector<std::string> collectMemberIDs() const;
 
  private:
-  friend std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent,
-                                                           std::shared_ptr<ws::Diagram> diagram,
+  friend std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent, edit::Editor* editor,
                                                            std::function<void()> onApply);
   StackingDialog() = default;
   std::shared_ptr<ws::Stack> currentStack() const;
-  void applied();
-  void failSave(const ws::Stack& before, const ws::Stack& now, const Error& error);
+  void applied(bool stored);
+  // Hands the change to the editor; whether there was anything to store.
+  bool store(edit::Change change);
+  void failSave(const std::shared_ptr<ws::Stack>& stack, const ws::Stack& now,
+                edit::Change change, const Error& error);
   void appendNewMember();
 
   std::vector<QMetaObject::Connection> connections_;
+  bool lastSaveStored_ = false;
 };
 
-std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent,
-                                                  std::shared_ptr<ws::Diagram> diagram,
+std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent, edit::Editor* editor,
                                                   std::function<void()> onApply);
 
 // "Diagram" > "Stacking Support": the dialog over the window, run modally; every stored change
-// is one "Edit Stacks" undo step, which rebuilds the scene and stamps the diagram.
+// is one "Edit Stacks" undo step.
 void OpenStackingDialog(MainWindow& window);
 
 }  // namespace ws::ui

@@ -194,8 +194,8 @@ RecordMap<ws::Port> rebuildDevicePorts(const ws::Device& device, const templates
   return ports;
 }
 
-std::vector<DeviceCopy> applyTemplateToDiagram(ws::Diagram& diagram, const templates::Template& t) {
-  std::vector<DeviceCopy> changed;
+edit::Revisions applyTemplateToDiagram(const ws::Diagram& diagram, const templates::Template& t) {
+  edit::Revisions changed;
   if (!diagram.Devices) return changed;
   const std::map<std::string, std::set<std::string>> linked = linkedPorts(diagram);
   const std::set<std::string> none;
@@ -206,12 +206,13 @@ std::vector<DeviceCopy> applyTemplateToDiagram(ws::Diagram& diagram, const templ
         rebuildDevicePorts(*device, t, links == linked.end() ? none : links->second);
     // An unchanged device keeps its records, so an OK without edits changes nothing.
     if (samePorts(device->Ports, ports)) continue;
-    changed.push_back(CopyDevice(device));
+    ws::Device after = *device;
     // A management port that is gone would name nothing on the device.
     const std::string& management = device->ManagementPortID;
     if (device->Ports && device->Ports->contains(management) && !ports.contains(management))
-      device->ManagementPortID.clear();
-    device->Ports = std::move(ports);
+      after.ManagementPortID.clear();
+    after.Ports = std::move(ports);
+    edit::Revise(changed, device, std::move(after));
   }
   return changed;
 }
@@ -350,14 +351,14 @@ bool TemplateEditorDialog::apply() {
     return false;
   }
   if (!Diagram) return true;
-  const std::vector<DeviceCopy> before = applyTemplateToDiagram(*Template);
+  const edit::Revisions changed = applyTemplateToDiagram(*Template);
+  if (!changed.empty() && OnChanged) OnChanged(changed);
   if (OnApply) OnApply();
-  if (!before.empty() && OnChanged) OnChanged(before);
   return true;
 }
 
-std::vector<DeviceCopy> TemplateEditorDialog::applyTemplateToDiagram(const templates::Template& t) {
-  return Diagram ? ws::ui::applyTemplateToDiagram(*Diagram, t) : std::vector<DeviceCopy>{};
+edit::Revisions TemplateEditorDialog::applyTemplateToDiagram(const templates::Template& t) {
+  return Diagram ? ws::ui::applyTemplateToDiagram(*Diagram, t) : edit::Revisions{};
 }
 
 Result<std::unique_ptr<TemplateEditorDialog>> NewTemplateEditorDialog(
@@ -436,7 +437,7 @@ Result<std::unique_ptr<TemplateEditorDialog>> NewTemplateEditorDialog(
 
 void OpenTemplateEditor(MainWindow& window) {
   MainWindow* w = &window;
-  std::shared_ptr<ws::Diagram> diagram = w->Canvas ? w->Canvas->Diagram : nullptr;
+  std::shared_ptr<ws::Diagram> diagram = w->Canvas ? w->Canvas->Diagram() : nullptr;
   // No apply callback: the step rebuilds the scene, and an apply that changed no device leaves
   // nothing to redraw.
   Result<std::unique_ptr<TemplateEditorDialog>> built =
@@ -449,18 +450,8 @@ void OpenTemplateEditor(MainWindow& window) {
   TemplateEditorDialog& editor = **built;
   // The devices' ports change as one undo step. The template store is not part of the document:
   // its write stays whatever the history does.
-  editor.OnChanged = [w](const std::vector<DeviceCopy>& before) {
-    if (!w->Canvas) return;
-    std::vector<DeviceCopy> after;
-    for (const DeviceCopy& device : before) after.push_back(CopyDevice(device.Device.Record));
-    PushRecordsStep(
-        *w->Canvas, QStringLiteral("Apply Template"),
-        [before] {
-          for (const DeviceCopy& device : before) device.PutBack();
-        },
-        [after] {
-          for (const DeviceCopy& device : after) device.PutBack();
-        });
+  editor.OnChanged = [w](const edit::Revisions& devices) {
+    if (w->Canvas) w->Canvas->Editor->Revise(QStringLiteral("Apply Template"), devices);
   };
   if (w->prompts.Warning) editor.Warn = w->prompts.Warning;
   editor.Exec();

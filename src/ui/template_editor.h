@@ -22,7 +22,7 @@
 #include "templates/template.h"
 #include "ui/bulk_port_dialog.h"
 #include "ui/port_fields.h"
-#include "ui/record_steps.h"
+#include "edit/change.h"
 
 class QComboBox;
 class QDialogButtonBox;
@@ -67,8 +67,8 @@ RecordMap<ws::Port> rebuildDevicePorts(const ws::Device& device, const templates
                                        const std::set<std::string>& linked);
 
 // Rebuilds the ports of every device made from `t` and clears a management port id whose port
-// went; the devices whose ports changed, as they were before.
-std::vector<DeviceCopy> applyTemplateToDiagram(ws::Diagram& diagram, const templates::Template& t);
+// went, as revisions of the devices whose ports change; the diagram itself is left as it is.
+edit::Revisions applyTemplateToDiagram(const ws::Diagram& diagram, const templates::Template& t);
 
 class TemplateEditorDialog {
  public:
@@ -83,11 +83,11 @@ class TemplateEditorDialog {
   // Entry i of the selector stands for entry i of this list.
   std::vector<templates::Template> Templates;
   std::shared_ptr<ws::Diagram> Diagram;
-  // After the diagram's devices have been brought in line with an applied template.
+  // After a template was stored and its devices' change handed over.
   std::function<void()> OnApply;
-  // Once per apply that changed the ports of at least one device of the diagram, with those
-  // devices as they were before it.
-  std::function<void(const std::vector<DeviceCopy>& before)> OnChanged;
+  // Once per apply that changes the ports of at least one device of the diagram, with the
+  // revisions of those devices; the dialog never writes the diagram itself.
+  std::function<void(const edit::Revisions& devices)> OnChanged;
   // Shows a validation or store failure; a plain-text warning box unless replaced.
   std::function<void(QWidget* parent, const QString& title, const QString& text)> Warn;
   // Runs the bulk port generator; `RunBulkAddPorts` unless replaced.
@@ -113,8 +113,8 @@ class TemplateEditorDialog {
   // Whether the dialog may close: validated, stored and applied to the diagram.
   bool apply();
   Result<std::vector<templates::Port>> readPorts() const;
-  // Rebuilds the diagram's devices of `t`; those whose ports changed, as they were before.
-  std::vector<DeviceCopy> applyTemplateToDiagram(const templates::Template& t);
+  // The revisions that bring the diagram's devices of `t` in line with it.
+  edit::Revisions applyTemplateToDiagram(const templates::Template& t);
   IDSet collectIDs() const;
 
  private:

@@ -1,0 +1,30 @@
+#pragma once
+
+// Rules about links that every part of the program shares: which device a link ends on, and the
+// label a link gets when it has none.
+
+#include <optional>
+#include <string>
+
+#include "model/diagram.h"
+
+namespace ws::edit {
+
+// Whether the link is drawn on the device at either end. An end that names a stack is drawn on
+// the stack; a device end is matched by its exact id, as the drawing resolves it.
+bool LinkEndsOnDevice(const ws::Link& link, const std::string& deviceID);
+
+// The name an end shows: the port's name, else its id; a stack port's name, else its id.
+std::string EndpointLabel(const ws::Diagram& diagram, const ws::PortRef& port,
+                          const std::optional<ws::StackEndpoint>& stack);
+
+// Whether both ends of the link name something that can be drawn.
+bool LinkDrawable(const ws::Diagram& diagram, const ws::Link& link);
+
+// "<a> -> <b>" for a drawable link without a label; empty when it keeps the one it has.
+std::string DefaultLinkLabel(const ws::Diagram& diagram, const ws::Link& link);
+
+// Gives every drawable link without a label its default one, as opening a diagram does.
+void FillLinkLabels(ws::Diagram& diagram);
+
+}  // namespace ws::edit
