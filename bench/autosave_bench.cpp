@@ -82,7 +82,7 @@ void BM_WindowWriteNow(benchmark::State& state) {
   double gui = 0, worker = 0, worstGui = 0;
   int n = 0;
   for (auto _ : state) {
-    w.Canvas->Diagram->UpdatedAt = ws::Time::NowUTC();  // a change since the last copy
+    w.Canvas->Diagram()->UpdatedAt = ws::Time::NowUTC();  // a change since the last copy
     w.Dirty = true;
     const auto t0 = Clock::now();
     w.AutoSaver->WriteNow();

@@ -472,7 +472,7 @@ TEST_F(AutosaveTest, RecoverOpensTheCopyChangedUnderItsOriginalPath) {
   EXPECT_EQ(w->Window->windowTitle(), "Wirescape - office.topox (recovered) *");
   EXPECT_TRUE(w->Dirty);
   EXPECT_EQ(w->CurrentPath, original);
-  EXPECT_EQ(hostnames(*w->Canvas->Diagram), (std::set<std::string>{"core-1", "edge-7"}));
+  EXPECT_EQ(hostnames(*w->Canvas->Diagram()), (std::set<std::string>{"core-1", "edge-7"}));
   EXPECT_EQ(ReadFile(original), originalBytes);
   EXPECT_TRUE(w->RecentFiles.empty() || w->RecentFiles.front() != original);
   // The copy is now this run's own: it survives until the document is saved.

@@ -29,32 +29,12 @@ class EditTest : public testing::Test {
 
   Scene& Build() {
     canvas = New(diagram);
-    canvas->Scene->OnChanged = [this] { ++changes; };
+    QObject::connect(canvas->Editor.get(), &edit::Editor::changed, [this] { ++changes; });
     return *canvas->Scene;
   }
   Scene& scene() { return *canvas->Scene; }
-  QUndoStack& history() { return *canvas->UndoStack->Stack; }
+  QUndoStack& history() { return *canvas->History(); }
 };
-
-// --- undo ------------------------------------------------------------------------------------
-
-TEST(NewCommand, RunsItsCallbacksAndToleratesMissingOnes) {
-  UndoStack undo;
-  std::vector<std::string> calls;
-  undo.Push(NewCommand(
-      "Edit", [&] { calls.push_back("redo"); }, [&] { calls.push_back("undo"); }));
-  EXPECT_EQ(calls, std::vector<std::string>{"redo"});  // pushing runs redo at once
-  EXPECT_EQ(undo.Stack->text(0), "Edit");
-  undo.Stack->undo();
-  undo.Stack->redo();
-  EXPECT_EQ(calls, (std::vector<std::string>{"redo", "undo", "redo"}));
-
-  undo.Push(NewCommand("Nothing", nullptr, nullptr));
-  undo.Stack->undo();
-  undo.Stack->redo();
-  EXPECT_EQ(undo.Stack->count(), 2);
-  EXPECT_EQ(calls.size(), 3u);
-}
 
 TEST_F(EditTest, AddDeviceShowsAtOnceAndUndoesAndRedoes) {
   Scene& s = Build();
@@ -100,7 +80,7 @@ TEST_F(EditTest, LoadingAnotherDiagramShowsItAndEmptiesTheHistory) {
   auto second = test::FreshDiagram();
   Put(*second, MakeDevice("new", 0, 0, {}));
   canvas->LoadDiagram(second);
-  EXPECT_EQ(canvas->Diagram, second);
+  EXPECT_EQ(canvas->Diagram(), second);
   EXPECT_EQ(scene().Diagram, second);
   EXPECT_EQ(scene().Devices.size(), 1u);
   EXPECT_TRUE(scene().Devices.contains("new"));
@@ -109,33 +89,32 @@ TEST_F(EditTest, LoadingAnotherDiagramShowsItAndEmptiesTheHistory) {
   EXPECT_FALSE(undoAction->isEnabled());
 
   canvas->LoadDiagram(nullptr);
-  EXPECT_EQ(canvas->Diagram, second);
+  EXPECT_EQ(canvas->Diagram(), second);
   EXPECT_TRUE(scene().Devices.contains("new"));
 }
 
 // --- the change stamp ------------------------------------------------------------------------
 
-TEST_F(EditTest, EveryStampFiresOnChangedOnceEvenWithoutADiagram) {
-  Scene& s = Build();
+TEST_F(EditTest, EveryStampFiresChangedOnce) {
+  Build();
   const Time before = diagram->UpdatedAt;
-  s.UpdateTimestamp();
+  canvas->Editor->SetShowGrid(!diagram->View.ShowGrid);
   EXPECT_EQ(changes, 1);
   EXPECT_GT(diagram->UpdatedAt, before);
-
-  s.Diagram.reset();
-  s.UpdateTimestamp();
-  EXPECT_EQ(changes, 2);
+  canvas->Editor->SetShowGrid(diagram->View.ShowGrid);  // unchanged: no stamp
+  EXPECT_EQ(changes, 1);
 }
 
 TEST_F(EditTest, StampIsAlwaysLaterThanTheLastOneEvenFromAClockThatRanAhead) {
   // A document saved where the clock ran ahead: an edit must still count as a change.
   diagram->UpdatedAt = Time::FromUnix(Time::NowUTC().unixSeconds + 3600, 999'999'999);
   const Time saved = diagram->UpdatedAt;
-  Scene& s = Build();
-  s.UpdateTimestamp();
+  EXPECT_GT(edit::NextStamp(saved), saved);
+  Build();
+  canvas->Editor->SetShowGrid(!diagram->View.ShowGrid);
   EXPECT_GT(diagram->UpdatedAt, saved);
   const Time first = diagram->UpdatedAt;
-  s.UpdateTimestamp();
+  canvas->Editor->SetShowGrid(!diagram->View.ShowGrid);
   EXPECT_GT(diagram->UpdatedAt, first);
 }
 

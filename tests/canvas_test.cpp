@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "canvas/item_tags.h"
+#include "edit/link_rules.h"
 #include "canvas_fixtures.h"
 
 namespace ws::canvas {
@@ -30,7 +31,7 @@ class CanvasTest : public testing::Test {
 
   Scene& Build() {
     canvas = New(diagram);
-    canvas->Scene->OnChanged = [this] { ++changes; };
+    QObject::connect(canvas->Editor.get(), &edit::Editor::changed, [this] { ++changes; });
     return *canvas->Scene;
   }
   Scene& scene() { return *canvas->Scene; }
@@ -60,8 +61,8 @@ TEST_F(CanvasTest, EmptyDiagramGivesAnEmptySceneWithTheFixedRectangle) {
   EXPECT_EQ(s.QScene->sceneRect(), QRectF(-2000, -2000, 4000, 4000));
   EXPECT_TRUE(s.QScene->items().isEmpty());
   EXPECT_EQ(s.Diagram, diagram);
-  EXPECT_EQ(canvas->Diagram, diagram);
-  EXPECT_EQ(canvas->UndoStack->Stack->count(), 0);
+  EXPECT_EQ(canvas->Diagram(), diagram);
+  EXPECT_EQ(canvas->History()->count(), 0);
 
   // Collections that were never created are no different.
   auto bare = std::make_shared<Diagram>();
@@ -191,7 +192,7 @@ TEST_F(CanvasTest, EndpointsResolveToItemsAndLabelsComeFromTheRecords) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(s.resolveEndpoint(c.device, c.port, c.stack), c.endpoint) << c.what;
-    EXPECT_EQ(s.linkEndpointLabel(c.device, c.port, c.stack), c.label) << c.what;
+    EXPECT_EQ(edit::EndpointLabel(*diagram, {c.device, c.port}, c.stack), c.label) << c.what;
   }
 }
 

@@ -23,15 +23,15 @@ class DrawingWindowTest : public test::TempHomeWindowTest {
     if (HasFatalFailure()) return;
     auto group = std::make_shared<Group>();
     *group = {"g1", "Core", -100, -50, 300, 200};
-    w->Canvas->Diagram->Groups.emplace()["g1"] = group;
+    w->Canvas->Diagram()->Groups.emplace()["g1"] = group;
     auto text = std::make_shared<Text>();
     *text = {"t1", "DMZ", 40, 60};
-    w->Canvas->Diagram->Texts.emplace()["t1"] = text;
+    w->Canvas->Diagram()->Texts.emplace()["t1"] = text;
     w->Canvas->Scene->RebuildFromDiagram();
   }
 
-  Group& record() { return *w->Canvas->Diagram->Groups->at("g1"); }
-  QUndoStack& history() { return *w->Canvas->UndoStack->Stack; }
+  Group& record() { return *w->Canvas->Diagram()->Groups->at("g1"); }
+  QUndoStack& history() { return *w->Canvas->History(); }
   // The inspector's field on the row with this label.
   QLineEdit* field(int row) {
     const QList<QLineEdit*> edits = w->InspectorDock->widget()->findChildren<QLineEdit*>();
@@ -121,7 +121,7 @@ TEST_F(DrawingWindowTest, TheTextToolIsAnActionAndTheTKeyOnTheCanvas) {
   EXPECT_EQ(Status(), "Tool: Edit");
   EXPECT_FALSE(action->isChecked());
   EXPECT_TRUE(w->EditModeAction->isChecked());
-  EXPECT_EQ(w->Canvas->Diagram->Texts->size(), 2u);
+  EXPECT_EQ(w->Canvas->Diagram()->Texts->size(), 2u);
 }
 
 TEST_F(DrawingWindowTest, TheInspectorShowsAndEditsTheSelectedText) {
@@ -133,7 +133,7 @@ TEST_F(DrawingWindowTest, TheInspectorShowsAndEditsTheSelectedText) {
   content->setPlainText("DMZ\nVLAN 30");
   QFocusEvent out(QEvent::FocusOut);
   QCoreApplication::sendEvent(content, &out);
-  EXPECT_EQ(w->Canvas->Diagram->Texts->at("t1")->Text, "DMZ\nVLAN 30");
+  EXPECT_EQ(w->Canvas->Diagram()->Texts->at("t1")->Text, "DMZ\nVLAN 30");
   EXPECT_EQ(w->Canvas->Scene->Texts.at("t1")->toPlainText(), "DMZ\nVLAN 30");
   EXPECT_EQ(history().undoText(), "Edit Text");
   Type(field(1), "75");

@@ -69,8 +69,8 @@ class EditingWindowTest : public test::TempHomeWindowTest {
 
   canvas::View& view() { return *w->Canvas->View; }
   canvas::Scene& scene() { return *w->Canvas->Scene; }
-  Diagram& diagram() { return *w->Canvas->Diagram; }
-  QUndoStack& history() { return *w->Canvas->UndoStack->Stack; }
+  Diagram& diagram() { return *w->Canvas->Diagram(); }
+  QUndoStack& history() { return *w->Canvas->History(); }
 
   QAction* menuAction(const QString& menu, const QString& item) {
     for (QAction* m : w->Window->menuBar()->actions())
@@ -149,8 +149,8 @@ TEST_F(EditingWindowTest, EachShortcutTriggersItsAction) {
        menuAction("File", "New"),
        QKeySequence::New,
        {},
-       [&] { before = w->Canvas->Diagram; },
-       [&] { EXPECT_NE(w->Canvas->Diagram, before); }},
+       [&] { before = w->Canvas->Diagram(); },
+       [&] { EXPECT_NE(w->Canvas->Diagram(), before); }},
       {"open",
        menuAction("File", "Open"),
        QKeySequence::Open,

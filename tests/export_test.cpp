@@ -301,7 +301,7 @@ TEST_F(ExportHandlerTest, ExportsOnPaperWhateverTheColourScheme) {
   w->Canvas->AddDevice(test::MakeDevice("a", 0, 0, {{"p1", "Gi1", "right", 1}}));
   w->Canvas->AddDevice(test::MakeDevice("b", 400, 0, {{"p2", "Gi2", "left", 1}}));
   auto link = test::MakeLink("l1", "a", "p1", "b", "p2", "fiber", "uplink");
-  test::Put(*w->Canvas->Diagram, link);
+  test::Put(*w->Canvas->Diagram(), link);
   ASSERT_TRUE(scene.AddLink(link));
   scene.ApplyPalette(dark);
   canvas::LinkItem& linkItem = *scene.Links.at("l1");

@@ -15,6 +15,7 @@
 #include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
+#include "edit/editor.h"
 #include "diagram_state.h"
 #include "export/export.h"
 #include "test_support.h"
@@ -161,11 +162,7 @@ TEST_F(GroupTest, AStackInsideMovesWithTheGroupAndTheDragStampsOnce) {
   ASSERT_TRUE(QRectF(-300, -200, 300, 200)
                   .contains(scene().Stacks.at("s1")->Rect->sceneBoundingRect().center()));
   int stamps = 0;
-  const auto stamped = scene().OnChanged;
-  scene().OnChanged = [&] {
-    ++stamps;
-    if (stamped) stamped();
-  };
+  QObject::connect(canvas->Editor.get(), &edit::Editor::changed, [&] { ++stamps; });
   const std::string before = DiagramJSON(*diagram);
   Drag(TitlePoint("g1"), TitlePoint("g1") + QPoint(100, 60));
   EXPECT_EQ(LastStep(), "Move Group");

@@ -48,7 +48,7 @@ class MainWindowTest : public test::TempHomeWindowTest {
     };
   }
 
-  Diagram& diagram() { return *w->Canvas->Diagram; }
+  Diagram& diagram() { return *w->Canvas->Diagram(); }
   canvas::Scene& scene() { return *w->Canvas->Scene; }
   canvas::View& view() { return *w->Canvas->View; }
 
@@ -96,7 +96,7 @@ TEST_F(MainWindowTest, SaveAddsTheExtensionRetitlesAndHeadsTheRecentList) {
   EXPECT_EQ(w->RecentFiles.size(), 2u);
 
   // Undo after a save: the document is changed again.
-  w->Canvas->UndoStack->Stack->undo();
+  w->Canvas->History()->undo();
   EXPECT_TRUE(w->Dirty);
   EXPECT_EQ(title(), "Wirescape - plan.json *");
 
@@ -186,11 +186,11 @@ TEST_F(MainWindowTest, TheDockShowsWhatAFailedFolderImportStored) {
 
 TEST_F(MainWindowTest, FailedOpenKeepsTheDiagramAndTitle) {
   addDevice("d1");
-  const auto before = w->Canvas->Diagram;
+  const auto before = w->Canvas->Diagram();
   test::WriteFile(home.file("junk.topox"), "not an archive");
   openAnswer = home.file("junk.topox");
   EXPECT_FALSE(w->openDocument());
-  EXPECT_EQ(w->Canvas->Diagram, before);
+  EXPECT_EQ(w->Canvas->Diagram(), before);
   EXPECT_EQ(title(), "Wirescape - Untitled *");
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "Open Failed: Not a zip archive");
@@ -363,7 +363,7 @@ TEST_F(MainWindowTest, InspectorEditsAreTrimmedAndRecordedOnce) {
   auto* form = w->InspectorDock->widget();
   auto fields = form->findChildren<QLineEdit*>();
   ASSERT_EQ(fields.size(), 2);
-  QUndoStack& history = *w->Canvas->UndoStack->Stack;
+  QUndoStack& history = *w->Canvas->History();
   const int before = history.count();
   fields[0]->setText("core-1 ");
   emit fields[0]->editingFinished();
@@ -385,13 +385,13 @@ TEST_F(MainWindowTest, InspectorEditsAreTrimmedAndRecordedOnce) {
 
 TEST_F(MainWindowTest, UnsavedChangesAreAskedAboutBeforeNewOpenAndRecentFiles) {
   addDevice("d1");
-  const auto before = w->Canvas->Diagram;
+  const auto before = w->Canvas->Diagram();
   // Yes, then cancelling the save dialog, cancels the "New": nothing is lost.
   questionAnswer = QMessageBox::Yes;
   saveAnswer.clear();
   ASSERT_TRUE(w->newDiagram());
   EXPECT_EQ(questions.size(), 1u);
-  EXPECT_EQ(w->Canvas->Diagram, before);
+  EXPECT_EQ(w->Canvas->Diagram(), before);
   EXPECT_TRUE(w->Dirty);
 
   // The same for closing the window.
@@ -401,10 +401,10 @@ TEST_F(MainWindowTest, UnsavedChangesAreAskedAboutBeforeNewOpenAndRecentFiles) {
   // Cancel keeps everything; No goes on and discards.
   questionAnswer = QMessageBox::Cancel;
   ASSERT_TRUE(w->newDiagram());
-  EXPECT_EQ(w->Canvas->Diagram, before);
+  EXPECT_EQ(w->Canvas->Diagram(), before);
   questionAnswer = QMessageBox::No;
   ASSERT_TRUE(w->newDiagram());
-  EXPECT_NE(w->Canvas->Diagram, before);
+  EXPECT_NE(w->Canvas->Diagram(), before);
   EXPECT_FALSE(w->Dirty);
 
   // A recent file asks too.
@@ -478,7 +478,7 @@ TEST_F(MainWindowTest, ClickingDevicesInTurnMovesNothing) {
   EXPECT_EQ(scene().Devices.at("a")->Rect->pos(), QPointF(0, 0));
   EXPECT_EQ(scene().Devices.at("b")->Rect->pos(), QPointF(-150, 250));
   EXPECT_EQ(diagram().Devices->at("b")->PosY, 250);
-  EXPECT_EQ(w->Canvas->UndoStack->Stack->undoText(), "Add Device");
+  EXPECT_EQ(w->Canvas->History()->undoText(), "Add Device");
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ class PortChannelTest : public testing::Test {
       canvas->View->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(canvas->View));
     }
-    dialog = NewPortChannelDialog(nullptr, diagram, canvas->Scene.get(), canvas->UndoStack.get());
+    dialog = NewPortChannelDialog(nullptr, canvas->Editor.get());
     dialog->Dialog->show();
     return *dialog;
   }
@@ -97,7 +97,7 @@ class PortChannelTest : public testing::Test {
 
   std::string status() const { return dialog->StatusLabel->text().toStdString(); }
   bool accepted() const { return dialog->Dialog->result() == QDialog::Accepted; }
-  QUndoStack& history() { return *canvas->UndoStack->Stack; }
+  QUndoStack& history() { return *canvas->History(); }
   Device& device(const std::string& id) { return *diagram->Devices->at(id); }
 
   // Each entry's text, prefixed by whether it is ticked.
@@ -556,7 +556,7 @@ TEST_F(PortChannelMenu, OpensOverTheWindowAndPushesTheStep) {
   item->trigger();
   EXPECT_EQ(title, "Port Channels");
   EXPECT_EQ(parent, w->Window);
-  EXPECT_EQ(w->Canvas->UndoStack->Stack->count(), 1);
+  EXPECT_EQ(w->Canvas->History()->count(), 1);
   EXPECT_EQ(logicalLinks(*d).size(), 1u);
   EXPECT_TRUE(w->Dirty);
   EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled *");

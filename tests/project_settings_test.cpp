@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/canvas.h"
 #include "canvas/scene.h"
 #include "canvas_fixtures.h"
 #include "diagram_state.h"
@@ -106,7 +107,7 @@ TEST(ProjectSettingsDialog, ShowsTheEightColoursInOrder) {
   auto diagram = test::FreshDiagram();
   (*diagram->Settings.LinkColors)["logical"] = "  #abcdef\t";
   diagram->Settings.LinkColors->erase("serial");
-  auto d = NewProjectSettingsDialog(&parent, diagram, {});
+  auto d = NewProjectSettingsDialog(&parent, diagram->Settings, {});
   EXPECT_EQ(str(d->Dialog->windowTitle()), "Project Settings");
   EXPECT_EQ(d->Dialog->parentWidget(), &parent);
   const std::vector<std::string> expected = {
@@ -139,7 +140,7 @@ TEST(ProjectSettingsDialog, PickFillsTheFieldUnlessCancelled) {
   QWidget parent;
   for (const Case& c : cases) {
     auto diagram = test::FreshDiagram();
-    auto d = NewProjectSettingsDialog(&parent, diagram, {});
+    auto d = NewProjectSettingsDialog(&parent, diagram->Settings, {});
     std::vector<std::string> asked;
     d->PickColor = [&](const QColor& initial, QWidget* owner, const QString& title) {
       EXPECT_EQ(initial, c.initial) << c.before;
@@ -165,7 +166,9 @@ TEST(ProjectSettingsDialog, OkStoresTrimmedTextsThenApplies) {
   auto diagram = test::FreshDiagram();
   diagram->Settings.StackLinkColors.reset();  // a document that never had the map
   std::vector<std::string> seenAtApply;
-  auto d = NewProjectSettingsDialog(&parent, diagram, [&] {
+  // The dialog hands the settings over; the caller stores them.
+  auto d = NewProjectSettingsDialog(&parent, diagram->Settings, [&](const DiagramSettings& after) {
+    diagram->Settings = after;
     seenAtApply.push_back(stored(*diagram, "fiber") + "," + stored(*diagram, "ring"));
   });
   const std::map<std::string, std::string> typed = {
@@ -186,7 +189,8 @@ TEST(ProjectSettingsDialog, CancelChangesNothing) {
   auto diagram = test::FreshDiagram();
   const DiagramSettings before = diagram->Settings;
   int applied = 0;
-  auto d = NewProjectSettingsDialog(&parent, diagram, [&] { ++applied; });
+  auto d = NewProjectSettingsDialog(&parent, diagram->Settings,
+                                    [&](const DiagramSettings&) { ++applied; });
   for (const std::string& kind : kKinds) field(*d, kind)->setText("#010203");
   QTest::mouseClick(standardButton(*d, QDialogButtonBox::Cancel), Qt::LeftButton);
   EXPECT_EQ(d->Dialog->result(), QDialog::Rejected);
@@ -197,7 +201,8 @@ TEST(ProjectSettingsDialog, CancelChangesNothing) {
 
 TEST(ProjectSettingsDialog, WithoutADiagramApplyDoesNothing) {
   int applied = 0;
-  auto d = NewProjectSettingsDialog(nullptr, nullptr, [&] { ++applied; });
+  auto d = NewProjectSettingsDialog(nullptr, std::nullopt,
+                                    [&](const DiagramSettings&) { ++applied; });
   const std::vector<std::string> expected = {"Link Colors",  "copper  Pick",  "fiber  Pick",
                                              "serial  Pick", "logical  Pick", "Stack Link Colors",
                                              "stack  Pick",  "ring  Pick",    "mesh  Pick",
@@ -241,14 +246,10 @@ class ProjectSettingsWindowTest : public test::TempHomeWindowTest {
     w->resetDirtyState();
     ASSERT_TRUE(scene().Links.contains("l1"));
     ASSERT_FALSE(w->Dirty);
-    std::function<void()> dirtyTracking = scene().OnChanged;
-    scene().OnChanged = [this, dirtyTracking] {
-      ++stamps;
-      if (dirtyTracking) dirtyTracking();
-    };
+    QObject::connect(w->Canvas->Editor.get(), &edit::Editor::changed, [this] { ++stamps; });
   }
 
-  Diagram& diagram() { return *w->Canvas->Diagram; }
+  Diagram& diagram() { return *w->Canvas->Diagram(); }
   canvas::Scene& scene() { return *w->Canvas->Scene; }
   QColor copperPen() { return scene().Links.at("l1")->Path->pen().color(); }
 
@@ -300,7 +301,7 @@ TEST_F(ProjectSettingsWindowTest, OkWithoutChangesRedrawsButLeavesTheDocumentCle
   EXPECT_EQ(legendSwatch(*w, "copper"), swatch("#ff0000")) << "legend not rebuilt";
   EXPECT_EQ(copperPen(), QColor(255, 0, 0)) << "scene not rebuilt";
   EXPECT_EQ(stamps, 0);
-  EXPECT_EQ(w->Canvas->UndoStack->Stack->undoText(), "Add Device");  // and no step of its own
+  EXPECT_EQ(w->Canvas->History()->undoText(), "Add Device");  // and no step of its own
   EXPECT_EQ(diagram().UpdatedAt, before);
   EXPECT_FALSE(w->Dirty);
   EXPECT_EQ(title(), "Wirescape - Untitled");
@@ -309,7 +310,7 @@ TEST_F(ProjectSettingsWindowTest, OkWithoutChangesRedrawsButLeavesTheDocumentCle
 // An OK that changes a colour is one "Project Settings" step; undo and redo move the settings,
 // the drawing and the legend between exactly the two states.
 TEST_F(ProjectSettingsWindowTest, OkIsOneStepBetweenTheExactSettings) {
-  QUndoStack& history = *w->Canvas->UndoStack->Stack;
+  QUndoStack& history = *w->Canvas->History();
   const int steps = history.count();
   struct State {
     std::string json;

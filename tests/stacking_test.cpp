@@ -19,6 +19,7 @@
 
 #include "canvas_fixtures.h"
 #include "diagram_state.h"
+#include "edit/editor.h"
 #include "ui/stacking_dialog.h"
 #include "ui/text_helpers.h"
 
@@ -52,6 +53,7 @@ struct warning {
 class StackingTest : public testing::Test {
  protected:
   std::shared_ptr<Diagram> diagram = test::FreshDiagram();
+  std::unique_ptr<edit::Editor> editor;  // what the dialog stores its changes through
   std::unique_ptr<StackingDialog> dialog;
   int applies = 0;
   int stamps = 0;
@@ -78,7 +80,8 @@ class StackingTest : public testing::Test {
   }
 
   StackingDialog& Open() {
-    dialog = NewStackingDialog(nullptr, diagram, [this] { ++applies; });
+    editor = std::make_unique<edit::Editor>(diagram);
+    dialog = NewStackingDialog(nullptr, editor.get(), [this] { ++applies; });
     dialog->OnChanged = [this] { ++stamps; };
     dialog->Warn = [this](QWidget* parent, const QString& title, const QString& text) {
       warnings.push_back({parent, title.toStdString(), text.toStdString()});

@@ -73,7 +73,7 @@ class StackingWindowTest : public test::TempHomeWindowTest {
   }
 
   canvas::Scene& scene() { return *w->Canvas->Scene; }
-  QUndoStack& history() { return *w->Canvas->UndoStack->Stack; }
+  QUndoStack& history() { return *w->Canvas->History(); }
 };
 
 // Every stored change rebuilds the scene and stamps the diagram once, so the title shows it and
@@ -84,10 +84,7 @@ TEST_F(StackingWindowTest, StoredChangesRebuildTheSceneAndMarkTheDocument) {
   w->loadDiagramData(d);
   ASSERT_FALSE(w->Dirty);
   int stamps = 0;
-  scene().OnChanged = [&stamps, tracking = scene().OnChanged] {
-    ++stamps;
-    tracking();
-  };
+  QObject::connect(w->Canvas->Editor.get(), &edit::Editor::changed, [&stamps] { ++stamps; });
   std::vector<std::string> questions;
   w->prompts.Question = [&](QWidget*, const QString& title, const QString&) {
     questions.push_back(title.toStdString());

@@ -379,8 +379,8 @@ TEST_F(WindowEditorTest, AppliedTemplateRebuildsTheSceneAndMarksTheDocument) {
   EXPECT_EQ(items.at("dev-a")->Ports.size(), want);
   EXPECT_TRUE(w->Dirty);
   EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled *");
-  EXPECT_EQ(w->Canvas->UndoStack->Stack->count(), 1);
-  EXPECT_EQ(w->Canvas->UndoStack->Stack->undoText(), "Apply Template");
+  EXPECT_EQ(w->Canvas->History()->count(), 1);
+  EXPECT_EQ(w->Canvas->History()->undoText(), "Apply Template");
   EXPECT_TRUE(w->TemplateDock->Items.contains("zz-new"));
 }
 
@@ -403,7 +403,7 @@ TEST_F(WindowEditorTest, UndoingAnEarlierLinkDeletionFindsItsPortAgain) {
   Ensure(d->Links)["l1"] = test::MakeLink("l1", "dev-a", dropped, "dev-b", kept, "copper", "l1");
   w->loadDiagramData(d);
   canvas::Scene& scene = *w->Canvas->Scene;
-  QUndoStack& history = *w->Canvas->UndoStack->Stack;
+  QUndoStack& history = *w->Canvas->History();
   ASSERT_TRUE(scene.Links.contains("l1"));
   w->Canvas->View->deleteLink("l1");
   ASSERT_FALSE(d->Links->contains("l1"));

@@ -610,11 +610,11 @@ class EditDeviceTest : public testing::Test {
                       {"sw1", "uuid-1", "10.0.0.1", "Hall", "R1", "core", "old notes", {"a", "b"}});
     test::Put(*diagram, device);
     canvas = canvas::New(diagram);
-    canvas->Scene->OnChanged = [this] { ++changes; };
+    QObject::connect(canvas->Editor.get(), &edit::Editor::changed, [this] { ++changes; });
   }
 
   std::string ShownHostname() { return str(canvas->Scene->Devices.at("d1")->Label->toPlainText()); }
-  QUndoStack& History() { return *canvas->UndoStack->Stack; }
+  QUndoStack& History() { return *canvas->History(); }
 };
 
 TEST_F(EditDeviceTest, DialogShowsTheDeviceAndReadsTrimmedFields) {

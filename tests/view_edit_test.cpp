@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "edit/link_rules.h"
 #include "json/diagram_codec.h"
 #include "view_harness.h"
 
@@ -141,10 +142,10 @@ TEST_F(Edit, DeleteDeviceUndoRestoresTheDeviceAndItsLinks) {
   EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l4"}));
 }
 
-// A link the scene cannot draw (its device id differs in case and blanks) still goes with its
-// device; left behind it would stay in the file where nobody could see or delete it.
+// A link the scene cannot draw (its port is missing) still goes with its device; left behind it
+// would stay in the file where nobody could see or delete it.
 TEST_F(Edit, DeleteDeviceTakesItsUndrawnLinksAlongAndUndoBringsThemBack) {
-  Put(*diagram, MakeLink("l5", " D1 ", "a1", "d3", "c1"));
+  Put(*diagram, MakeLink("l5", "d1", "gone", "d3", "c1"));
   Show(ToolEdit);
   ASSERT_FALSE(scene().Links.contains("l5"));
   const std::shared_ptr<Link> l5 = diagram->Links->at("l5");
@@ -159,6 +160,22 @@ TEST_F(Edit, DeleteDeviceTakesItsUndrawnLinksAlongAndUndoBringsThemBack) {
   EXPECT_EQ(diagram->Links->at("l5"), l5);
   history().redo();
   EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"l4"}));
+}
+
+// Ids are matched exactly, as the scene draws them: a second device whose id differs only in
+// case keeps its links, and so does a link recorded against the id with blanks around it.
+TEST_F(Edit, DeleteDeviceLeavesTheLinksOfADeviceWhoseIdDiffersInCase) {
+  Put(*diagram, MakeDevice("D1", 300, 300, {{"q1", "Gi9", "left", 1}}));
+  Put(*diagram, MakeLink("upper", "D1", "q1", "d3", "c1"));
+  Put(*diagram, MakeLink("blanks", " d1 ", "a1", "d3", "c1"));
+  Show(ToolEdit);
+  ASSERT_TRUE(scene().Links.contains("upper"));
+  Select({DeviceItem("d1")});
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"blanks", "l4", "upper"}));
+  EXPECT_TRUE(scene().Links.contains("upper"));
+  history().undo();
+  EXPECT_EQ(LinkIDs(), (std::vector<std::string>{"blanks", "l1", "l2", "l3", "l4", "upper"}));
 }
 
 // d1 and d2 are joined by a channel c over l1 and l2; deleting d1 takes all three, and its undo
@@ -217,18 +234,28 @@ TEST_F(Edit, NothingSelectedDeletesNothing) {
   EXPECT_EQ(history().count(), 0);
 }
 
-TEST_F(Edit, LinksForDeviceIgnoresCaseAndSurroundingBlanks) {
-  Put(*diagram, MakeLink("odd1", " D1\t", "x", "d2", "b1"));
-  Put(*diagram, MakeLink("odd2", "d3", "x", "D1", "y"));
-  Put(*diagram, MakeLink("other", "d10", "x", "d2", "y"));
-  auto stackOnly = MakeLink("stack", "", "", "d2", "b1");
-  stackOnly->StackA = StackEndpoint{"s1", "m1", "d1", false};
-  Put(*diagram, stackOnly);
-  View& v = Show();
-  std::vector<std::string> ids;
-  for (const std::shared_ptr<Link>& link : v.linksForDevice("d1")) ids.push_back(link->ID);
-  std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(ids, (std::vector<std::string>{"l1", "l2", "l3", "odd1", "odd2"}));
+TEST(LinkEndsOnDevice, MatchesTheExactIdOfADeviceEnd) {
+  const auto link = [](std::string a, std::string b, bool stackA) {
+    Link l;
+    l.PortA = {std::move(a), "x"};
+    l.PortB = {std::move(b), "y"};
+    if (stackA) l.StackA = StackEndpoint{"s1", "m1", "x", false};
+    return l;
+  };
+  struct Case {
+    const char* what;
+    Link link;
+    bool on;
+  };
+  const std::vector<Case> cases = {
+      {"end a", link("d1", "d2", false), true},
+      {"end b", link("d3", "d1", false), true},
+      {"other case", link("D1", "d2", false), false},
+      {"blanks around", link(" d1\t", "d2", false), false},
+      {"longer id", link("d10", "d2", false), false},
+      {"a stack end naming the device", link("d1", "d2", true), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(edit::LinkEndsOnDevice(c.link, "d1"), c.on) << c.what;
 }
 
 // --- move ------------------------------------------------------------------------------------

@@ -46,7 +46,7 @@ class ViewHarness : public testing::Test {
   View& view() { return *canvas->View; }
   QWidget* viewport() { return view().viewport(); }
   Scene& scene() { return *canvas->Scene; }
-  QUndoStack& history() { return *canvas->UndoStack->Stack; }
+  QUndoStack& history() { return *canvas->History(); }
   double zoom() { return view().transform().m11(); }
 
   QPoint ToView(QPointF scenePoint) { return view().mapFromScene(scenePoint); }

@@ -42,7 +42,7 @@ TEST_F(Navigation, NewViewIsConfiguredForTheCanvas) {
   EXPECT_EQ(canvas->View, &v);
   EXPECT_EQ(v.scene(), scene().QScene.get());
   EXPECT_EQ(v.Scene, &scene());
-  EXPECT_EQ(v.Undo, canvas->UndoStack.get());
+  EXPECT_EQ(v.Editor, canvas->Editor.get());
   EXPECT_EQ(v.Tool, ToolBrowse);
   EXPECT_TRUE(v.renderHints().testFlag(QPainter::Antialiasing));
   EXPECT_EQ(v.viewportUpdateMode(), QGraphicsView::BoundingRectViewportUpdate);
@@ -62,8 +62,8 @@ TEST_F(Navigation, NewViewIsConfiguredForTheCanvas) {
 
 TEST(NewView, CreationLeavesTheToolkitRubberBandAsTheDragMode) {
   Scene scene(ws::test::FreshDiagram());
-  UndoStack undo;
-  std::unique_ptr<View> v(NewView(&scene, &undo));
+  edit::Editor editor(scene.Diagram);
+  std::unique_ptr<View> v(NewView(&scene, &editor));
   EXPECT_EQ(v->dragMode(), QGraphicsView::RubberBandDrag);
 }
 
