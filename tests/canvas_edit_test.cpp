@@ -11,6 +11,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/text_util.h"
+#include "canvas/view.h"
 #include "canvas_fixtures.h"
 
 namespace ws::canvas {
@@ -152,17 +153,29 @@ TEST_F(StackMoveTest, LinksAttachToMemberPortsAndTheAnchor) {
   EXPECT_EQ(scene().AddLink(unknownMember), nullptr);
 }
 
-TEST_F(StackMoveTest, MovedByCodeWritesTheRecordReroutesAndStampsOnce) {
-  scene().Stacks.at("s1")->Rect->setPos(150, 80);
+TEST_F(StackMoveTest, AMoveStepWritesTheRecordReroutesAndStampsOnce) {
+  canvas->Editor->MoveElements("Move Stack", {{edit::Element::Stack, "s1", {100, 100}, {150, 80}}});
   EXPECT_EQ(record().PosX, 150);
   EXPECT_EQ(record().PosY, 80);
+  EXPECT_EQ(scene().Stacks.at("s1")->Rect->pos(), QPointF(150, 80));
   EXPECT_EQ(linkEndAtStack(), QPointF(366, 143));
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(history().count(), 0);  // no command for stack moves
+  history().undo();
+  EXPECT_EQ(record().PosX, 100);
+  EXPECT_EQ(linkEndAtStack(), QPointF(316, 163));
 }
 
-TEST_F(StackMoveTest, DraggedByTheMouseStampsOnceWhenTheDragEnds) {
-  QGraphicsView view(scene().QScene.get());
+// A stack dragged by the mouse is one "Move Stack" step: the record stays until the drag ends,
+// and an undo of an older step never moves the stack back behind the user's back.
+TEST_F(StackMoveTest, DraggedByTheMouseIsOneMoveStackStep) {
+  canvas->Editor->ReviseRecord("Edit Stacks", diagram->Stacks->at("s1"), [&] {
+    Stack renamed = record();
+    renamed.Name = "Core 2";
+    return renamed;
+  }());
+  changes = 0;
+  View& view = *canvas->View;
+  view.SetTool(ToolEdit);
   view.resize(800, 600);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -172,18 +185,32 @@ TEST_F(StackMoveTest, DraggedByTheMouseStampsOnceWhenTheDragEnds) {
   QTest::mousePress(viewport, Qt::LeftButton, {}, grab);
   QTest::mouseMove(viewport, grab + QPoint(20, 10));
   QTest::mouseMove(viewport, grab + QPoint(40, 30));
-  const double draggedX = record().PosX;
-  EXPECT_GT(draggedX, 100);  // the record follows the drag at once
-  EXPECT_EQ(changes, 0);     // but is stamped only when the drag ends
+  EXPECT_GT(scene().Stacks.at("s1")->Rect->pos().x(), 100);  // the item follows the drag
+  EXPECT_EQ(record().PosX, 100);                             // the record waits for its end
+  EXPECT_EQ(changes, 0);
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, grab + QPoint(40, 30));
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(record().PosX, scene().Stacks.at("s1")->Rect->pos().x());
-  EXPECT_EQ(record().PosY, scene().Stacks.at("s1")->Rect->pos().y());
+  ASSERT_EQ(history().count(), 2);
+  EXPECT_EQ(history().text(1), "Move Stack");
+  const QPointF dropped = scene().Stacks.at("s1")->Rect->pos();
+  EXPECT_EQ(record().PosX, dropped.x());
+  EXPECT_EQ(record().PosY, dropped.y());
   EXPECT_NE(record().PosY, 100);
 
-  // A click that moves nothing stamps nothing.
+  // A click that moves nothing records nothing.
   QTest::mouseClick(viewport, Qt::LeftButton, {}, grab + QPoint(40, 30));
   EXPECT_EQ(changes, 1);
+  EXPECT_EQ(history().count(), 2);
+
+  history().undo();  // the drag
+  EXPECT_EQ(record().PosX, 100);
+  EXPECT_EQ(scene().Stacks.at("s1")->Rect->pos(), QPointF(100, 100));
+  history().redo();
+  history().undo();
+  history().undo();  // the rename: the stack stays where the drag's undo left it
+  EXPECT_EQ(record().Name, "Core");
+  EXPECT_EQ(record().PosX, 100);
+  EXPECT_EQ(scene().Stacks.at("s1")->Rect->pos(), QPointF(100, 100));
 }
 
 // --- port channels ---------------------------------------------------------------------------

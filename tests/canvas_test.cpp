@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "canvas/item_tags.h"
+#include "edit/editor.h"
 #include "edit/link_rules.h"
 #include "canvas_fixtures.h"
 
@@ -148,8 +149,8 @@ TEST_F(CanvasTest, EmptyLinkLabelIsMadeFromBothEndsWhenFirstDrawn) {
       {"given label is kept", MakeLink("l5", "d1", "p1", "d2", "q2", "copper", "uplink"), "uplink"},
   };
   for (const Case& c : cases) {
-    Put(*diagram, c.link);
-    ASSERT_NE(s.AddLink(c.link), nullptr) << c.what;
+    canvas->Editor->Add("Add Link", {.Links = {c.link}});
+    ASSERT_TRUE(s.Links.contains(c.link->ID)) << c.what;
     EXPECT_EQ(diagram->Links->at(c.link->ID)->Label, c.label) << c.what;
     const QGraphicsTextItem* label = s.Links.at(c.link->ID)->Label;
     EXPECT_EQ(label ? label->toPlainText().toStdString() : "", c.label) << c.what;
@@ -217,10 +218,11 @@ TEST_F(CanvasTest, AStackRepeatingAManyPortDeviceOpensLinksMovesAndCloses) {
     EXPECT_EQ(drawn.B, stack.MemberPorts.at("m999").at("right"));
     // The last band's top is 24 + 999 x 82; its right port 2 inside the edge, halfway down.
     EXPECT_EQ(End(drawn), QPointF(212 + 4, 81942 + 35 + 4));
-    stack.Rect->setPos(10, -20);
+    canvas->Editor->MoveElements("Move Stack", {{edit::Element::Stack, "s", {0, 0}, {10, -20}}});
     EXPECT_EQ(End(drawn), QPointF(222 + 4, 81922 + 35 + 4));
     EXPECT_EQ(diagram->Stacks->at("s")->PosX, 10);
-    diagram->Stacks->at("s")->PosX = diagram->Stacks->at("s")->PosY = 0;
+    canvas->History()->undo();
+    EXPECT_EQ(diagram->Stacks->at("s")->PosX, 0);
 
     // Closing: another diagram takes its place.
     canvas->LoadDiagram(test::FreshDiagram());
@@ -249,9 +251,9 @@ TEST_F(CanvasTest, RemovingADeviceRemovesExactlyItsLinks) {
   EXPECT_FALSE(s.QScene->items().contains(rect));
   EXPECT_EQ(s.Links.size(), 1u);
   EXPECT_TRUE(s.Links.contains("d2-d3"));
-  EXPECT_EQ(diagram->Links->size(), 1u);
-  EXPECT_TRUE(diagram->Links->contains("d2-d3"));
-  EXPECT_TRUE(diagram->Devices->contains("d1"));  // the caller deletes the record
+  // The scene only draws: the caller deletes the records.
+  EXPECT_EQ(diagram->Links->size(), 4u);
+  EXPECT_TRUE(diagram->Devices->contains("d1"));
   EXPECT_EQ(s.Devices.at("d2")->Ports.at("q1")->LinkCount, 1);
   EXPECT_EQ(s.Devices.at("d2")->Ports.at("q2")->LinkCount, 0);
   EXPECT_FALSE(s.Devices.at("d2")->Ports.at("q2")->Ellipse->isVisible());

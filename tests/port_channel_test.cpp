@@ -349,9 +349,12 @@ TEST_F(PortChannelTest, ExistingChannelPortInOtherCaseIsReusedAndKeptOnUndo) {
   ClickOk();
   ASSERT_TRUE(accepted());
 
+  // The reused port is written as a record of the step's own; the old one stays as it was.
   EXPECT_EQ(device(kA).Ports->size(), 4u);
-  EXPECT_EQ(existing->ChannelMembers, (std::vector<std::string>{"ga1", "ga3"}));
-  EXPECT_EQ(existing->Name, "Port-Channel1");
+  const Port& reused = *device(kA).Ports->at("pc1");
+  EXPECT_EQ(reused.ChannelMembers, (std::vector<std::string>{"ga1", "ga3"}));
+  EXPECT_EQ(reused.Name, "Port-Channel1");
+  EXPECT_EQ(existing->ChannelMembers, (std::vector<std::string>{"old1", "old2"}));
   ASSERT_EQ(device(kB).Ports->size(), 5u);
   const std::vector<std::string> pb = portChannels(device(kB));
   ASSERT_EQ(pb.size(), 1u);
@@ -383,7 +386,7 @@ TEST_F(PortChannelTest, ExistingChannelPortInOtherCaseIsReusedAndKeptOnUndo) {
   EXPECT_EQ(logical[0]->ID, firstLink);
   EXPECT_TRUE(device(kB).Ports->contains(createdB));
   EXPECT_EQ(logical[0]->PortA.PortID, "pc1");
-  EXPECT_EQ(existing->ChannelMembers, (std::vector<std::string>{"ga1", "ga3"}));
+  EXPECT_EQ(device(kA).Ports->at("pc1")->ChannelMembers, (std::vector<std::string>{"ga1", "ga3"}));
   EXPECT_EQ(device(kA).Ports->size(), 4u);
 }
 

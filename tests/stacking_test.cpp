@@ -476,10 +476,13 @@ TEST_F(StackingTest, LinkRowsAreStoredWithNewIdsAndStackAsTheEmptyKind) {
   EXPECT_EQ(links[1].Kind, "Mesh");
   EXPECT_TRUE(isHexID(links[0].ID));
   const std::string firstID = links[0].ID;
+  const int steps = editor->History()->count();
+  // Saved again unchanged: the stored links keep their ids and nothing is stored.
   Click(d.SaveBtn);
-  EXPECT_NE(stack("s1").Links->at(0).ID, firstID);
+  EXPECT_EQ(stack("s1").Links->at(0).ID, firstID);
+  EXPECT_EQ(editor->History()->count(), steps);
   EXPECT_EQ(applies, 2);
-  EXPECT_EQ(stamps, 2);
+  EXPECT_EQ(stamps, 1);
 }
 
 TEST_F(StackingTest, RemovingAMemberRepointsTheLinkRowsThatNamedIt) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "edit/editor.h"
 #include "templates/store.h"
 #include "templates/template.h"
 #include "ui/template_editor.h"
@@ -171,6 +172,8 @@ class TemplateEditorTest : public testing::Test {
   }
 
   std::unique_ptr<TemplateEditorDialog> open(std::shared_ptr<ws::Diagram> diagram = nullptr) {
+    // The dialog hands its change over; the editor stores it, as the window's does.
+    editor = diagram ? std::make_unique<edit::Editor>(diagram) : nullptr;
     auto built = NewTemplateEditorDialog(store, nullptr, std::move(diagram), [this] { ++applied; });
     EXPECT_TRUE(built) << (built ? "" : built.error().text());
     if (!built) return nullptr;
@@ -178,11 +181,15 @@ class TemplateEditorTest : public testing::Test {
     d->Warn = [this](QWidget*, const QString& title, const QString& message) {
       warnings.push_back(cat(cat(title.toStdString(), ": "), message.toStdString()));
     };
-    d->OnChanged = [this](const auto&...) { ++changed; };
+    d->OnChanged = [this](const edit::Revisions& devices) {
+      ++changed;
+      if (editor) editor->Revise("Apply Template", devices);
+    };
     return d;
   }
 
   std::shared_ptr<FakeStore> store;
+  std::unique_ptr<edit::Editor> editor;
   Strings warnings;
   int applied = 0;
   int changed = 0;

@@ -114,7 +114,10 @@ void View::captureDragRelease(QMouseEvent* /*event*/) {
       item->setPos(start);  // unmoved, or back where it began once put on the grid
     }
   }
-  if (d && !moves.empty()) Editor->MoveElements(moveStepText(moves), std::move(moves));
+  if (d && !moves.empty()) {
+    const QString text = moveStepText(moves);
+    Editor->MoveElements(text, std::move(moves));
+  }
   dragStartPos.reset();
   dragItemID.clear();
   dragItemType.clear();

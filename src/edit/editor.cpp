@@ -259,7 +259,10 @@ bool Editor::Withdraw(const QUndoCommand* step) {
   const int at = history_->index();
   if (!step || at == 0 || at != history_->count() || history_->command(at - 1) != step)
     return false;
-  const_cast<QUndoCommand*>(history_->command(at - 1))->setObsolete(true);
+  // The stack skips the undo of a command marked obsolete and only drops it: undone here first.
+  auto* newest = const_cast<QUndoCommand*>(history_->command(at - 1));
+  newest->undo();
+  newest->setObsolete(true);
   history_->undo();
   return true;
 }

@@ -105,13 +105,14 @@ void addColorRow(ProjectSettingsDialog& dialog, QFormLayout* form, const std::st
 
 std::unique_ptr<ProjectSettingsDialog> NewWindowProjectSettingsDialog(MainWindow& window) {
   if (!window.Canvas) return NewProjectSettingsDialog(window.Window, std::nullopt, {});
-  edit::Editor* editor = window.Canvas->Editor.get();
-  // An OK that changed nothing is no step and leaves the document clean.
-  return NewProjectSettingsDialog(window.Window, window.Canvas->Diagram()->Settings,
-                                  [editor](const DiagramSettings& after) {
-                                    editor->ChangeSettings(QStringLiteral("Project Settings"),
-                                                           after);
-                                  });
+  MainWindow* w = &window;
+  return NewProjectSettingsDialog(
+      window.Window, window.Canvas->Diagram()->Settings, [w](const DiagramSettings& after) {
+        if (w->Canvas->Editor->ChangeSettings(QStringLiteral("Project Settings"), after)) return;
+        // An OK that changed nothing is no step and leaves the document clean; it still redraws.
+        w->Canvas->Scene->RebuildFromDiagram();
+        w->refreshLegend();
+      });
 }
 
 }  // namespace ws::ui
