@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "canvas/item_tags.h"
+#include "canvas_fixtures.h"
 #include "edit/editor.h"
 #include "edit/link_rules.h"
-#include "canvas_fixtures.h"
 
 namespace ws::canvas {
 namespace {

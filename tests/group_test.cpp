@@ -15,8 +15,8 @@
 #include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
-#include "edit/editor.h"
 #include "diagram_state.h"
+#include "edit/editor.h"
 #include "export/export.h"
 #include "test_support.h"
 #include "view_harness.h"
@@ -268,8 +268,11 @@ TEST_F(GroupTest, DamagedGroupsAreDrawnSaneAndWrittenBackUnchanged) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     double x, y, w, h;
-  } cases[] = {{0, 0, -5, 0},     {1e308, -1e308, 1e308, 50}, {nan, 10, nan, inf},
-               {-inf, inf, 0, -inf}, {10, 20, 39.5, 1e-300}};
+  } cases[] = {{0, 0, -5, 0},
+               {1e308, -1e308, 1e308, 50},
+               {nan, 10, nan, inf},
+               {-inf, inf, 0, -inf},
+               {10, 20, 39.5, 1e-300}};
   for (const auto& c : cases) {
     const QRectF drawn = GroupDrawnRect({"g", "", c.x, c.y, c.w, c.h});
     for (double v : {drawn.x(), drawn.y(), drawn.width(), drawn.height()})

@@ -250,13 +250,12 @@ TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
   EXPECT_EQ(actionTexts(menu(1)),
             (std::vector<std::string>{"Undo", "Redo", "---", "Copy", "Paste", "Duplicate",
                                       "Select All", "---", "Find Device"}));
-  EXPECT_EQ(actionTexts(menu(2)),
-            (std::vector<std::string>{"Zoom In", "Zoom Out", "Fit", "---", "Text", "---",
-                                      "Show Grid", "Snap to Grid", "---", "Show Legend",
-                                      "Show Inspector"}));
-  EXPECT_EQ(actionTexts(menu(3)),
-            (std::vector<std::string>{"Stacking Support", "Project Settings", "Port Channels",
-                                      "---", "Add Group"}));
+  EXPECT_EQ(
+      actionTexts(menu(2)),
+      (std::vector<std::string>{"Zoom In", "Zoom Out", "Fit", "---", "Text", "---", "Show Grid",
+                                "Snap to Grid", "---", "Show Legend", "Show Inspector"}));
+  EXPECT_EQ(actionTexts(menu(3)), (std::vector<std::string>{"Stacking Support", "Project Settings",
+                                                            "Port Channels", "---", "Add Group"}));
   EXPECT_EQ(actionTexts(menu(4)),
             (std::vector<std::string>{
                 "Import Templates", "Import Template Folder", "Import NetBox Device Types",
@@ -272,8 +271,8 @@ TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
   std::vector<std::string> bar = actionTexts(w->Toolbar);
   bar[4] = bar[5] = "?";  // the undo and redo texts come from the stack
   EXPECT_EQ(bar, (std::vector<std::string>{"New", "Open", "Save", "---", "?", "?", "---", "Zoom In",
-                                           "Zoom Out", "Fit", "---", "Pan", "Edit mode",
-                                           "Text", "Add Group"}));
+                                           "Zoom Out", "Fit", "---", "Pan", "Edit mode", "Text",
+                                           "Add Group"}));
   EXPECT_EQ(w->Toolbar->objectName(), "MainToolbar");
   EXPECT_FALSE(w->UndoAction->isEnabled());
   addDevice("d1");

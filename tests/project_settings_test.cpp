@@ -201,8 +201,8 @@ TEST(ProjectSettingsDialog, CancelChangesNothing) {
 
 TEST(ProjectSettingsDialog, WithoutADiagramApplyDoesNothing) {
   int applied = 0;
-  auto d = NewProjectSettingsDialog(nullptr, std::nullopt,
-                                    [&](const DiagramSettings&) { ++applied; });
+  auto d =
+      NewProjectSettingsDialog(nullptr, std::nullopt, [&](const DiagramSettings&) { ++applied; });
   const std::vector<std::string> expected = {"Link Colors",  "copper  Pick",  "fiber  Pick",
                                              "serial  Pick", "logical  Pick", "Stack Link Colors",
                                              "stack  Pick",  "ring  Pick",    "mesh  Pick",

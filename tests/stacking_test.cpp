@@ -372,7 +372,9 @@ TEST(QuoteText, DoubleQuotesWithBackslashEscapes) {
       {"\xe0\x9f\xbf", R"("\xe0\x9f\xbf")"},
       {"\xed\xa0\x80", R"("\xed\xa0\x80")"},
       {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},
-      {"a\xe2\x82" "b", R"("a\xe2\x82b")"},
+      {"a\xe2\x82"
+       "b",
+       R"("a\xe2\x82b")"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(quoteText(in), want) << want;
 }

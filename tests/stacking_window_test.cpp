@@ -186,4 +186,23 @@ TEST_F(StackingWindowTest, EachStoredChangeIsOneStepBetweenExactStates) {
 }
 
 }  // namespace
+// A host name edited in the inspector shows on the device and on the stack band it stands in,
+// and its undo takes both back.
+TEST_F(StackingWindowTest, ARenameInTheInspectorShowsOnTheStackBandToo) {
+  auto d = test::FreshDiagram();
+  Put(*d, MakeDevice("d1", 0, 0, {}, "sw1"));
+  Put(*d, MakeStack("s1", "Core", {{"m1", "d1", 1, "", 0}}));
+  w->loadDiagramData(d);
+  const auto band = [&] {
+    return scene().Stacks.at("s1")->MemberLabels.at(0)->toPlainText().toStdString();
+  };
+  ASSERT_EQ(band(), "sw1");
+  w->updateDeviceHostname("d1", "  edge9 ");
+  EXPECT_EQ(d->Devices->at("d1")->Hostname, "edge9");
+  EXPECT_EQ(scene().Devices.at("d1")->Label->toPlainText().toStdString(), "edge9");
+  EXPECT_EQ(band(), "edge9");
+  history().undo();
+  EXPECT_EQ(band(), "sw1");
+}
+
 }  // namespace ws::ui

@@ -98,6 +98,24 @@ TEST_F(TextTest, EscapeOrAnEmptyTextTakesAFreshTextBackWithoutATrace) {
   }
 }
 
+// Only the first edit of a text whose "Add Text" is still the newest step goes into that step;
+// after any undo or redo an edit is a step of its own.
+TEST_F(TextTest, AnUndoEndsTheFreshTextSoALaterEditIsItsOwnStep) {
+  Show(ToolEdit);
+  view().SetTool(ToolText);
+  Click(ToView({-100, -250}));
+  const std::vector<std::string> added = AddedTexts();
+  ASSERT_EQ(added.size(), 1u);
+  history().undo();
+  history().redo();
+  view().onTextEdited(added[0], "typed later");
+  ASSERT_EQ(history().count(), 2);
+  EXPECT_EQ(LastStep(), "Edit Text");
+  EXPECT_EQ(diagram->Texts->at(added[0])->Text, "typed later");
+  history().undo();
+  EXPECT_EQ(diagram->Texts->at(added[0])->Text, "Text");
+}
+
 TEST_F(TextTest, ADoubleClickUnderTheEditToolEditsOneStepPerChangedEdit) {
   Show(ToolBrowse);
   QTest::mouseDClick(viewport(), Qt::LeftButton, {}, TextPoint("t1"));

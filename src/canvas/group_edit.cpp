@@ -24,12 +24,14 @@ QGraphicsItem* PositionedItem(const Scene& scene, edit::Element kind, const std:
       const auto device = findOr(scene.Devices, id);
       return device ? device->Rect : nullptr;
     }
-    case edit::Element::Text: return findOr(scene.Texts, id);
+    case edit::Element::Text:
+      return findOr(scene.Texts, id);
     case edit::Element::Stack: {
       const auto stack = findOr(scene.Stacks, id);
       return stack ? stack->Rect : nullptr;
     }
-    case edit::Element::Group: return nullptr;
+    case edit::Element::Group:
+      return nullptr;
   }
   return nullptr;
 }
@@ -64,8 +66,8 @@ std::string AddGroup(edit::Editor& editor, const QRectF& area) {
   group->ID = NewID();
   group->Title = "Group";
   const QRectF normal = area.normalized();
-  *group = WithArea(*group, QRectF(normal.topLeft(), normal.size().expandedTo(
-                                                         QSizeF(kGroupMinSize, kGroupMinSize))));
+  *group = WithArea(*group, QRectF(normal.topLeft(),
+                                   normal.size().expandedTo(QSizeF(kGroupMinSize, kGroupMinSize))));
   editor.Add("Add Group", {.Groups = {group}});
   return group->ID;
 }

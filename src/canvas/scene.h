@@ -53,7 +53,7 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   std::unique_ptr<QGraphicsScene> QScene;  // owns every item placed in it
-  std::shared_ptr<ws::Diagram> Diagram;   // the canvas's diagram, not a copy
+  std::shared_ptr<ws::Diagram> Diagram;    // the canvas's diagram, not a copy
   std::map<std::string, std::shared_ptr<DeviceItem>> Devices;
   std::map<std::string, std::shared_ptr<LinkItem>> Links;
   std::map<std::string, InlineTextItem*> Texts;

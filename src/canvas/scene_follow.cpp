@@ -157,7 +157,9 @@ void Scene::placeElements(const std::vector<edit::Move>& moves) {
       case edit::Element::Device:
         if (const auto device = findOr(Devices, move.ID)) item = device->Rect;
         break;
-      case edit::Element::Text: item = findOr(Texts, move.ID); break;
+      case edit::Element::Text:
+        item = findOr(Texts, move.ID);
+        break;
       case edit::Element::Stack:
         if (const auto stack = findOr(Stacks, move.ID)) item = stack->Rect;
         break;

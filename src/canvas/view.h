@@ -94,7 +94,7 @@ class View : public QGraphicsView {
   std::optional<canvas::connectEndpoint> connectEndpoint;
   PreviewPathItem* previewPath = nullptr;  // owned by the scene
   std::optional<QPointF> dragStartPos;
-  std::string dragItemID;    // the device or text the press landed on
+  std::string dragItemID;  // the device or text the press landed on
   std::string dragItemType;
   bool selectionDrag = false;
   QRubberBand* rubberBand = nullptr;  // owned by the viewport

@@ -7,10 +7,10 @@
 
 #include "canvas/item_tags.h"
 #include "canvas/link_routing.h"
-#include "edit/editor.h"
 #include "canvas/scene.h"
 #include "canvas/text_util.h"
 #include "canvas/view.h"
+#include "edit/editor.h"
 #include "model/id.h"
 
 namespace ws::canvas {

@@ -30,7 +30,9 @@ bool sameEnd(const std::optional<ws::StackEndpoint>& a, const std::optional<ws::
                    std::tie(b->StackID, b->MemberID, b->PortID, b->Abstract);
 }
 
-auto fields(const ws::StackMember& m) { return std::tie(m.ID, m.DeviceID, m.MemberNo, m.Role, m.PosIndex); }
+auto fields(const ws::StackMember& m) {
+  return std::tie(m.ID, m.DeviceID, m.MemberNo, m.Role, m.PosIndex);
+}
 auto fields(const ws::StackPort& p) {
   return std::tie(p.ID, p.Name, p.Kind, p.Side, p.Order, p.MemberID, p.Abstract);
 }

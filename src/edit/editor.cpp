@@ -67,10 +67,18 @@ void setPlace(const std::shared_ptr<T>& record, const ws::Point& at) {
 
 void place(ws::Diagram& d, const Move& move, const ws::Point& at) {
   switch (move.Kind) {
-    case Element::Device: setPlace(FindRecord(d.Devices, move.ID), at); break;
-    case Element::Text: setPlace(FindRecord(d.Texts, move.ID), at); break;
-    case Element::Stack: setPlace(FindRecord(d.Stacks, move.ID), at); break;
-    case Element::Group: setPlace(FindRecord(d.Groups, move.ID), at); break;
+    case Element::Device:
+      setPlace(FindRecord(d.Devices, move.ID), at);
+      break;
+    case Element::Text:
+      setPlace(FindRecord(d.Texts, move.ID), at);
+      break;
+    case Element::Stack:
+      setPlace(FindRecord(d.Stacks, move.ID), at);
+      break;
+    case Element::Group:
+      setPlace(FindRecord(d.Groups, move.ID), at);
+      break;
   }
 }
 

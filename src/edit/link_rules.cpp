@@ -17,7 +17,8 @@ bool endDrawable(const ws::Diagram& d, const ws::PortRef& port,
     if (stack->Abstract) return true;
     if (!record->Members) return false;
     for (const ws::StackMember& member : *record->Members)
-      if (member.ID == stack->MemberID) return findPort(d, member.DeviceID, stack->PortID) != nullptr;
+      if (member.ID == stack->MemberID)
+        return findPort(d, member.DeviceID, stack->PortID) != nullptr;
     return false;
   }
   if (port.DeviceID.empty() || port.PortID.empty()) return false;

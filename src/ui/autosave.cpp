@@ -76,9 +76,10 @@ FlatRecords<T> flatten(const Maybe<RecordMap<T>>& records) {
 // The device without its ports, which are copied on their own; the record is only read. Every
 // field but the ports, in the record's order.
 Device copyWithoutPorts(const Device& d) {
-  return Device{d.ID,       d.TemplateID, d.Icon,  d.Hostname, d.UUID, d.ManagementIP,
-                d.ManagementPortID, d.Location, d.Rack, d.Role, d.Notes, d.Tags,
-                d.PosX,     d.PosY,       std::nullopt, d.Labels};
+  return Device{
+      d.ID,         d.TemplateID, d.Icon, d.Hostname, d.UUID, d.ManagementIP, d.ManagementPortID,
+      d.Location,   d.Rack,       d.Role, d.Notes,    d.Tags, d.PosX,         d.PosY,
+      std::nullopt, d.Labels};
 }
 
 template <class R, class T, class Make>
@@ -252,8 +253,7 @@ std::string Autosave::SidecarPath() const { return pathOf(token_, ".json"); }
 void Autosave::Changed() {
   if (!enabled_ || interval_ == 0 || timer_.isActive() || writing_) return;
   // The first change after a save is copied soon; later ones within the interval.
-  const int seconds =
-      lastWrittenAt_ ? interval_ : std::min(kFirstChangeDelaySeconds, interval_);
+  const int seconds = lastWrittenAt_ ? interval_ : std::min(kFirstChangeDelaySeconds, interval_);
   timer_.start(seconds * 1000);
 }
 
@@ -269,7 +269,7 @@ void Autosave::WriteNow() {
   const auto& diagram = window_.Canvas ? window_.Canvas->Diagram() : nullptr;
   if (!window_.Dirty || !diagram) return;
   if (lastWrittenAt_ == diagram->UpdatedAt) return;  // the copy is current
-  timer_.stop();  // this write is the one that was due
+  timer_.stop();                                     // this write is the one that was due
   window_.captureViewState();
   Time now = Time::NowLocal();
   now.nanos = 0;

@@ -5,8 +5,8 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
@@ -149,8 +149,7 @@ void MainWindow::showTextInspector(const std::string& textID) {
   layout->addRow("Text", content);
   layout->addRow("X", x);
   layout->addRow("Y", y);
-  const std::vector<numberField<ws::Text>> numbers = {{x, &ws::Text::PosX},
-                                                        {y, &ws::Text::PosY}};
+  const std::vector<numberField<ws::Text>> numbers = {{x, &ws::Text::PosX}, {y, &ws::Text::PosY}};
   const auto show = [=] {
     if (content->toPlainText().toStdString() != record->Text)
       content->setPlainText(QString::fromStdString(record->Text));

@@ -197,9 +197,8 @@ void MainWindow::resetDirtyState() {
 
 void MainWindow::updateWindowTitle() {
   const std::string name = CurrentPath.empty() ? "Untitled" : PathBase(CurrentPath);
-  Window->setWindowTitle(QString::fromStdString("Wirescape - " + name +
-                                                (Recovered ? " (recovered)" : "") +
-                                                (Dirty ? " *" : "")));
+  Window->setWindowTitle(QString::fromStdString(
+      "Wirescape - " + name + (Recovered ? " (recovered)" : "") + (Dirty ? " *" : "")));
 }
 
 void MainWindow::loadDiagramData(std::shared_ptr<ws::Diagram> diagram) {

@@ -71,10 +71,8 @@ Status MainWindow::setupMenus() {
       ->setMenuRole(QAction::QuitRole);
 
   QMenu* edit = bar->addMenu("Edit");
-  addCommand(edit, "Undo", standardKeys(QKeySequence::Undo),
-             [this] { Canvas->History()->undo(); });
-  addCommand(edit, "Redo", standardKeys(QKeySequence::Redo),
-             [this] { Canvas->History()->redo(); });
+  addCommand(edit, "Undo", standardKeys(QKeySequence::Undo), [this] { Canvas->History()->undo(); });
+  addCommand(edit, "Redo", standardKeys(QKeySequence::Redo), [this] { Canvas->History()->redo(); });
   edit->addSeparator();
   addCommand(edit, "Copy", standardKeys(QKeySequence::Copy), [this] { copySelection(); });
   addCommand(edit, "Paste", standardKeys(QKeySequence::Paste), [this] { pasteClipboard(); });

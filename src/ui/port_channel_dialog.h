@@ -68,9 +68,9 @@ class PortChannelDialog {
   PortChannelDialog& operator=(const PortChannelDialog&) = delete;
 
   QPointer<QDialog> Dialog;
-  edit::Editor* Editor = nullptr;  // the channel goes through it as one step
+  edit::Editor* Editor = nullptr;        // the channel goes through it as one step
   std::shared_ptr<ws::Diagram> Diagram;  // the editor's, read only
-  QComboBox* FromDevice = nullptr;  // item data: the device id
+  QComboBox* FromDevice = nullptr;       // item data: the device id
   QComboBox* ToDevice = nullptr;
   QLineEdit* FromPort = nullptr;
   QLineEdit* ToPort = nullptr;

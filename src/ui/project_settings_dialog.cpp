@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "ui/main_window.h"
 #include "edit/editor.h"
+#include "ui/main_window.h"
 
 namespace ws::ui {
 namespace {

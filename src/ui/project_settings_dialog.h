@@ -10,8 +10,8 @@
 #include <QString>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/diagram.h"

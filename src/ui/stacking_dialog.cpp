@@ -20,9 +20,9 @@
 
 #include "canvas/canvas.h"
 #include "canvas/scene.h"
+#include "edit/editor.h"
 #include "model/id.h"
 #include "ui/main_window.h"
-#include "edit/editor.h"
 #include "ui/text_helpers.h"
 
 namespace ws::ui {
@@ -124,8 +124,8 @@ Maybe<std::vector<ws::StackLink>> keepStoredIDs(const Maybe<std::vector<ws::Stac
   const auto sameApartFromID = [](const ws::StackLink& a, const ws::StackLink& b) {
     return std::tie(a.From, a.To, a.Kind, a.Label) == std::tie(b.From, b.To, b.Kind, b.Label);
   };
-  if (stored && std::equal(stored->begin(), stored->end(), read.begin(), read.end(),
-                           sameApartFromID))
+  if (stored &&
+      std::equal(stored->begin(), stored->end(), read.begin(), read.end(), sameApartFromID))
     return stored;
   return read;
 }

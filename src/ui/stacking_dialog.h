@@ -105,8 +105,8 @@ class StackingDialog {
   void applied(bool stored);
   // Hands the change to the editor; whether there was anything to store.
   bool store(edit::Change change);
-  void failSave(const std::shared_ptr<ws::Stack>& stack, const ws::Stack& now,
-                edit::Change change, const Error& error);
+  void failSave(const std::shared_ptr<ws::Stack>& stack, const ws::Stack& now, edit::Change change,
+                const Error& error);
   void appendNewMember();
 
   std::vector<QMetaObject::Connection> connections_;

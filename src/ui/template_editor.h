@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "edit/change.h"
 #include "model/diagram.h"
 #include "model/error.h"
 #include "templates/store.h"
 #include "templates/template.h"
 #include "ui/bulk_port_dialog.h"
 #include "ui/port_fields.h"
-#include "edit/change.h"
 
 class QComboBox;
 class QDialogButtonBox;
