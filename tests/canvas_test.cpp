@@ -7,10 +7,13 @@
 
 #include <QLineF>
 #include <array>
+#include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
+#include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
 #include "canvas_fixtures.h"
 #include "edit/editor.h"
@@ -195,6 +198,50 @@ TEST_F(CanvasTest, EndpointsResolveToItemsAndLabelsComeFromTheRecords) {
     EXPECT_EQ(s.resolveEndpoint(c.device, c.port, c.stack), c.endpoint) << c.what;
     EXPECT_EQ(edit::EndpointLabel(*diagram, {c.device, c.port}, c.stack), c.label) << c.what;
   }
+}
+
+// Items say what they are through type(), and qgraphicsitem_cast finds them; the tags agree.
+TEST_F(CanvasTest, EveryTaggedItemSaysWhatItIsThroughItsType) {
+  TwoDevicesFacing();
+  Put(*diagram, MakeDevice("m-dev", 0, 300, {{"mp", "Te1", "top"}}));
+  Put(*diagram, MakeStack("s1", "Stack", {{"m1", "m-dev", 1, "", 0}}));
+  Put(*diagram, MakeLink("l1", "d1", "p1", "d2", "q1"));
+  auto toMember = MakeLink("l2", "d1", "p2", "", "");
+  toMember->StackB = StackEndpoint{"s1", "m1", "mp", false};
+  Put(*diagram, toMember);
+  auto toAnchor = MakeLink("l3", "d2", "q2", "", "");
+  toAnchor->StackB = StackEndpoint{"s1", "", "", true};
+  Put(*diagram, toAnchor);
+  auto text = std::make_shared<Text>();
+  text->ID = "t1";
+  text->Text = "DMZ";
+  Put(*diagram, text);
+  auto group = std::make_shared<Group>();
+  group->ID = "g1";
+  group->Width = group->Height = 200;
+  Ensure(diagram->Groups)["g1"] = group;
+  Scene& s = Build();
+
+  const std::map<std::string, int> kinds = {
+      {"device", kDeviceKind},       {"link", kLinkKind},
+      {"text", kTextKind},           {"group", kGroupKind},
+      {"stack", kStackKind},         {"port", kPortKind},
+      {"stackport", kStackPortKind}, {"stack-abstract", kStackAnchorKind}};
+  std::set<std::string> seen;
+  for (QGraphicsItem* item : s.QScene->items()) {
+    const std::string tag = itemType(item);
+    if (tag.empty()) continue;
+    // A group's title carries the group's tag, so that a press on it takes the group.
+    if (item->parentItem() && item->parentItem()->type() == kGroupKind) continue;
+    ASSERT_TRUE(kinds.contains(tag)) << tag;
+    EXPECT_EQ(item->type(), kinds.at(tag)) << tag;
+    seen.insert(tag);
+  }
+  EXPECT_EQ(seen.size(), kinds.size());
+  EXPECT_EQ(qgraphicsitem_cast<DeviceBoxItem*>(s.Devices.at("d1")->Rect), s.Devices.at("d1")->Rect);
+  EXPECT_EQ(qgraphicsitem_cast<DeviceBoxItem*>(s.Stacks.at("s1")->Rect), nullptr);
+  EXPECT_NE(qgraphicsitem_cast<TextItem*>(s.Texts.at("t1")), nullptr);
+  EXPECT_EQ(qgraphicsitem_cast<TextItem*>(s.Groups.at("g1")->Title), nullptr);  // a title
 }
 
 // A thousand members of one thousand-port device, and a link to a port of the last member.

@@ -150,11 +150,8 @@ TEST_F(MainWindowTest, OpeningShowsTheBusyCursorButNotOverAWarning) {
     const QCursor* c = QGuiApplication::overrideCursor();
     return c ? static_cast<int>(c->shape()) : -1;
   };
-  const std::function<void()> zoomed = w->Canvas->View->OnZoomChanged;
-  w->Canvas->View->OnZoomChanged = [&] {
-    shapes.push_back(cursorShape());
-    if (zoomed) zoomed();
-  };
+  QObject::connect(w->Canvas->View, &canvas::View::zoomChanged,
+                   [&] { shapes.push_back(cursorShape()); });
   ASSERT_TRUE(w->openDocumentPath(home.file("busy.topox")));
   EXPECT_EQ(shapes, std::vector<int>{Qt::WaitCursor});
   EXPECT_EQ(cursorShape(), -1) << "restored afterwards";

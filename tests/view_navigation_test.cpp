@@ -249,7 +249,7 @@ TEST_F(Navigation, AdjustScrollbarsRoundsHalvesAwayFromZero) {
 TEST_F(Navigation, ZoomToPointIgnoresTheNeutralFactors) {
   View& v = Show();
   int zoomed = 0;
-  v.OnZoomChanged = [&] { ++zoomed; };
+  QObject::connect(&v, &View::zoomChanged, [&] { ++zoomed; });
   for (const double factor : {0.0, 1.0}) {
     v.zoomToPoint(offCentre, factor);
     EXPECT_EQ(zoom(), 1);
@@ -260,7 +260,7 @@ TEST_F(Navigation, ZoomToPointIgnoresTheNeutralFactors) {
 TEST_F(Navigation, EveryZoomOfTheViewIsReported) {
   View& v = Show();
   std::vector<double> reported;
-  v.OnZoomChanged = [&] { reported.push_back(zoom()); };
+  QObject::connect(&v, &View::zoomChanged, [&] { reported.push_back(zoom()); });
   Wheel(offCentre, {0, 120});
   v.zoomToPoint(offCentre, 2);
   v.ApplyViewState({0.5, 0, 0, false, false});
@@ -357,7 +357,8 @@ TEST_F(Navigation, APressOnALinkUnderTheEditToolSelectsItWithoutARubberBand) {
 TEST_F(Navigation, TemplateDropReportsTheIdAndScenePosition) {
   View& v = Show();
   std::vector<std::pair<std::string, QPointF>> drops;
-  v.OnTemplateDrop = [&](const std::string& id, QPointF at) { drops.emplace_back(id, at); };
+  QObject::connect(&v, &View::templateDropped,
+                   [&](const std::string& id, QPointF at) { drops.emplace_back(id, at); });
   const QPoint at = ToView({40, 60});
 
   struct Case {
@@ -439,10 +440,12 @@ TEST_F(Navigation, DoubleClickOpensDevicesAndPassesEverythingElseOn) {
     SCOPED_TRACE(c.name);
     scene().QScene->clearSelection();
     std::vector<std::string> opened;
-    v.OnDeviceDoubleClick = nullptr;
+    QMetaObject::Connection listening;
     if (c.withCallback)
-      v.OnDeviceDoubleClick = [&](const std::string& id) { opened.push_back(id); };
+      listening = QObject::connect(&v, &View::deviceDoubleClicked,
+                                   [&](const std::string& id) { opened.push_back(id); });
     QTest::mouseDClick(viewport(), Qt::LeftButton, {}, c.at());
+    QObject::disconnect(listening);
     EXPECT_EQ(opened, c.opened);
     if (QGraphicsItem* target = c.target()) {
       EXPECT_EQ(target->isSelected(), c.reachesToolkit);

@@ -131,7 +131,7 @@ std::shared_ptr<DeviceItem> newDeviceItem(const ws::Device& device,
     item->Height = icon->height();
   }
 
-  item->Rect = new MovableRectItem(0, 0, item->Width, item->Height);
+  item->Rect = new DeviceBoxItem(0, 0, item->Width, item->Height);
   item->Rect->setFlag(QGraphicsItem::ItemIsMovable);
   item->Rect->setFlag(QGraphicsItem::ItemIsSelectable);
   item->Rect->setFlag(QGraphicsItem::ItemSendsGeometryChanges);

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "canvas/item_tags.h"
 #include "model/diagram.h"
 
 namespace ws::canvas {
@@ -46,11 +47,29 @@ class MovableRectItem : public QGraphicsRectItem {
   QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 };
 
+// A device's box.
+class DeviceBoxItem final : public MovableRectItem {
+ public:
+  enum { Type = kDeviceKind };
+  using MovableRectItem::MovableRectItem;
+  int type() const override { return Type; }
+};
+
+// A stack's box.
+class StackBoxItem final : public MovableRectItem {
+ public:
+  enum { Type = kStackKind };
+  using MovableRectItem::MovableRectItem;
+  int type() const override { return Type; }
+};
+
 // A port's ellipse. Ports come by the tens of thousands and all have one size and pen, so their
 // outline and bounds, which the toolkit would stroke once per item, are worked out once.
 class PortEllipseItem : public QGraphicsEllipseItem {
  public:
+  enum { Type = kPortKind };
   using QGraphicsEllipseItem::QGraphicsEllipseItem;
+  int type() const override { return Type; }
   QRectF boundingRect() const override;
   QPainterPath shape() const override;
 };
@@ -82,7 +101,7 @@ inline constexpr double kMaxIconSide = 256;
 struct DeviceItem {
   std::string ID;
   std::string IconName;  // as the record names it
-  MovableRectItem* Rect = nullptr;
+  DeviceBoxItem* Rect = nullptr;
   QGraphicsTextItem* Label = nullptr;
   QGraphicsTextItem* MgmtLabel = nullptr;
   QGraphicsPixmapItem* Icon = nullptr;

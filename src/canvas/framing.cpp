@@ -32,7 +32,7 @@ void FitToItems(View& view) {
     view.fitInView(drawn.adjusted(-kFitMargin, -kFitMargin, kFitMargin, kFitMargin),
                    Qt::KeepAspectRatio);
   }
-  if (view.OnZoomChanged) view.OnZoomChanged();
+  emit view.zoomChanged();
 }
 
 bool ShowDevice(View& view, const std::string& deviceID) {

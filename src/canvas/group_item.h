@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include "canvas/item_tags.h"
 #include "model/diagram.h"
 
 namespace ws::canvas {
@@ -43,6 +44,8 @@ QRectF ResizedGroupRect(const QRectF& start, int handle, QPointF to);
 
 class GroupItem : public QGraphicsItem {
  public:
+  enum { Type = kGroupKind };
+  int type() const override { return Type; }
   explicit GroupItem(const ws::Group& group);
 
   InlineTextItem* Title;  // a child: moves and goes with the group
@@ -61,8 +64,7 @@ class GroupItem : public QGraphicsItem {
 
   QRectF boundingRect() const override;
   QPainterPath shape() const override;
-  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-             QWidget* widget) override;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
  protected:
   QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;

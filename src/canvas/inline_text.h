@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+#include "canvas/item_tags.h"
+
 namespace ws::canvas {
 
 class InlineTextItem : public QGraphicsTextItem {
@@ -34,6 +36,14 @@ class InlineTextItem : public QGraphicsTextItem {
  private:
   QString before_;
   bool finishing_ = false;
+};
+
+// A free text of the diagram.
+class TextItem final : public InlineTextItem {
+ public:
+  enum { Type = kTextKind };
+  using InlineTextItem::InlineTextItem;
+  int type() const override { return Type; }
 };
 
 // True when the scene's keyboard focus is on a text being edited in place: keys then belong to

@@ -3,14 +3,27 @@
 // Scene items that stand for diagram elements carry string tags in their item data, so that
 // the view, the main window and the dialogs can tell what was hit without knowing item classes.
 
+#include <QGraphicsItem>
 #include <QString>
 #include <string>
 #include <string_view>
 #include <utility>
 
-class QGraphicsItem;
-
 namespace ws::canvas {
+
+// What each item class stands for, as its type(): items are told apart with qgraphicsitem_cast.
+// The tags below stay for what reads them (exports, tests) and carry the ids.
+enum ItemKind : int {
+  kMemberPortsKind = QGraphicsItem::UserType + 1,
+  kDeviceKind = QGraphicsItem::UserType + 10,
+  kStackKind,
+  kLinkKind,
+  kTextKind,
+  kGroupKind,
+  kPortKind,
+  kStackPortKind,
+  kStackAnchorKind,
+};
 
 // Item data keys.
 inline constexpr int kTagType = 0;

@@ -22,6 +22,8 @@ namespace ws::canvas {
 // A curve that can be picked up a little beside its centre line and reports selection changes.
 class LinkPathItem : public QGraphicsPathItem {
  public:
+  enum { Type = kLinkKind };
+  int type() const override { return Type; }
   using QGraphicsPathItem::QGraphicsPathItem;
   std::function<void(bool selected)> OnSelectedChange;
 

@@ -122,7 +122,7 @@ void Scene::RemoveDevice(const std::string& deviceID) {
 
 InlineTextItem* Scene::AddText(const ws::Text& text) {
   if (InlineTextItem* shown = findOr(Texts, text.ID)) return shown;
-  auto* item = new InlineTextItem(QString::fromStdString(text.Text));
+  auto* item = new TextItem(QString::fromStdString(text.Text));
   item->setPos(text.PosX, text.PosY);
   item->setFlag(QGraphicsItem::ItemIsSelectable);
   item->setFlag(QGraphicsItem::ItemIsMovable);

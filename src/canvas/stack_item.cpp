@@ -111,8 +111,8 @@ std::shared_ptr<StackItem> NewStackItem(const ws::Stack& stack,
   item->LinkColors = stackLinkColors;
   const size_t members = stack.Members ? stack.Members->size() : 0;
 
-  item->Rect = new MovableRectItem(0, 0, item->Width,
-                                   stackHeight(members, item->MemberHeight, item->MemberSpacing));
+  item->Rect = new StackBoxItem(0, 0, item->Width,
+                                stackHeight(members, item->MemberHeight, item->MemberSpacing));
   item->Rect->setFlag(QGraphicsItem::ItemIsMovable);
   item->Rect->setFlag(QGraphicsItem::ItemIsSelectable);
   item->Rect->setFlag(QGraphicsItem::ItemSendsGeometryChanges);
@@ -185,7 +185,7 @@ void StackItem::buildAbstractAnchor() {
   AbstractPort = std::make_shared<StackPortItem>();
   AbstractPort->StackID = ID;
   AbstractPort->Side = "right";
-  AbstractPort->Ellipse = new QGraphicsEllipseItem(0, 0, kAnchorSize, kAnchorSize, Rect);
+  AbstractPort->Ellipse = new StackAnchorItem(0, 0, kAnchorSize, kAnchorSize, Rect);
   AbstractPort->Ellipse->setBrush(kAnchorBrush);
   AbstractPort->Ellipse->setPen(QPen(kAnchorPen));
   AbstractPort->Ellipse->setPos(Width - 14, 4);
@@ -204,7 +204,7 @@ std::shared_ptr<StackPortItem> StackItem::newPortItem(const std::string& stackID
   port->Name = name;
   port->Side = side;
   port->Order = order;
-  port->Ellipse = new QGraphicsEllipseItem(0, 0, kStackPortSize, kStackPortSize, Rect);
+  port->Ellipse = new StackPortEllipseItem(0, 0, kStackPortSize, kStackPortSize, Rect);
   port->Ellipse->setBrush(kStackPortBrush);
   port->Ellipse->setPen(QPen(kStackPortPen));
   setTags(port->Ellipse, kTypeStackPort, stackID, portID, memberID);

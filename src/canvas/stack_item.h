@@ -28,6 +28,20 @@
 
 namespace ws::canvas {
 
+// The ellipse of a stack member's port made an anchor, and that of the whole-stack anchor.
+class StackPortEllipseItem final : public QGraphicsEllipseItem {
+ public:
+  enum { Type = kStackPortKind };
+  using QGraphicsEllipseItem::QGraphicsEllipseItem;
+  int type() const override { return Type; }
+};
+class StackAnchorItem final : public QGraphicsEllipseItem {
+ public:
+  enum { Type = kStackAnchorKind };
+  using QGraphicsEllipseItem::QGraphicsEllipseItem;
+  int type() const override { return Type; }
+};
+
 // A member's port, or (without member and port) the whole-stack anchor. Stack ports keep no
 // link count and are always visible.
 struct StackPortItem final : LinkEndpoint {
@@ -71,7 +85,7 @@ struct MemberPortLayout {
 // under the pointer instead.
 class MemberPortsItem final : public QGraphicsItem {
  public:
-  enum { Type = UserType + 1 };
+  enum { Type = kMemberPortsKind };
   MemberPortsItem(std::string memberID, std::shared_ptr<const MemberPortLayout> layout,
                   QGraphicsItem* parent);
 
@@ -86,7 +100,7 @@ class MemberPortsItem final : public QGraphicsItem {
 // The graphics items belong to Rect, and Rect to the scene it is added to.
 struct StackItem {
   std::string ID;
-  MovableRectItem* Rect = nullptr;
+  StackBoxItem* Rect = nullptr;
   QGraphicsTextItem* Title = nullptr;
   std::vector<QGraphicsRectItem*> MemberRects;
   std::vector<QGraphicsTextItem*> MemberLabels;

@@ -24,6 +24,7 @@
 #include "canvas/group_edit.h"
 #include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
+#include "canvas/link_item.h"
 #include "canvas/scene.h"
 #include "canvas/text_util.h"
 #include "edit/editor.h"
@@ -117,7 +118,7 @@ void View::ApplyViewState(const ws::ViewState& state) {
   resetTransform();
   scale(zoom, zoom);
   centerOn(state.CenterX, state.CenterY);
-  if (OnZoomChanged) OnZoomChanged();
+  emit zoomChanged();
 }
 
 QGraphicsItem* View::itemAtPosWithFilter(QPoint point, bool skipLinks) const {
@@ -247,8 +248,8 @@ void View::handleRelease(QMouseEvent* event) {
 
 void View::mouseDoubleClickEvent(QMouseEvent* event) {
   QGraphicsItem* hit = itemAtEvent(event);
-  if (itemType(hit) == kTypeDevice) {
-    if (OnDeviceDoubleClick) OnDeviceDoubleClick(itemID(hit));
+  if (qgraphicsitem_cast<DeviceBoxItem*>(hit)) {
+    emit deviceDoubleClicked(itemID(hit));
     event->accept();
     return;
   }
@@ -293,7 +294,7 @@ void View::zoomToPoint(QPoint point, double factor) {
   // that the scene point that was at `point` is there again.
   const QPointF drift = viewportTransform().map(before) - QPointF(point);
   adjustScrollbars(drift.x(), drift.y());
-  if (OnZoomChanged) OnZoomChanged();
+  emit zoomChanged();
 }
 
 void View::adjustScrollbars(double dx, double dy) {
@@ -385,7 +386,7 @@ void View::keyPressEvent(QKeyEvent* event) {
 
 void View::contextMenuEvent(QContextMenuEvent* event) {
   QGraphicsItem* hit = itemAtPosWithFilter(event->pos(), false);
-  if (itemType(hit) != kTypeLink) {
+  if (!qgraphicsitem_cast<LinkPathItem*>(hit)) {
     QGraphicsView::contextMenuEvent(event);
     return;
   }
@@ -425,7 +426,7 @@ void View::dropEvent(QDropEvent* event) {
   }
   const std::string templateID = event->mimeData()->data(kTemplateMime).toStdString();
   const QPointF at = mapToScene(event->position().toPoint());
-  if (OnTemplateDrop) OnTemplateDrop(templateID, PlacedPoint(diagram().get(), at));
+  emit templateDropped(templateID, PlacedPoint(diagram().get(), at));
   event->acceptProposedAction();
 }
 

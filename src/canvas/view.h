@@ -78,6 +78,8 @@ class PreviewPathItem : public QGraphicsPathItem {
 };
 
 class View : public QGraphicsView {
+  Q_OBJECT
+
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -101,13 +103,6 @@ class View : public QGraphicsView {
   std::optional<QPoint> rubberOrigin;
   Clock::time_point suppressWheelUntil{};  // the epoch means unset
   std::set<std::string> hoverLogicalLinks;
-  std::function<void(const std::string& templateID, QPointF scenePos)> OnTemplateDrop;
-  std::function<void(const std::string& deviceID)> OnDeviceDoubleClick;
-  // Told when the add-group mode starts or ends, so that the action that arms it can follow.
-  std::function<void(bool armed)> OnAddGroupArmed;
-  // Told after every zoom the view makes (wheel, pinch, a view state), so that a zoom read-out
-  // can follow it.
-  std::function<void()> OnZoomChanged;
 
   // Where every device and text that may follow the pressed one was at the press: the selected
   // ones and the pressed one, keyed by type and id. A drag moves all selected movable items, so
@@ -115,9 +110,6 @@ class View : public QGraphicsView {
   std::map<std::pair<std::string, std::string>, QPointF> dragStartPositions;
   // The tool the text tool returns to once it has placed a text.
   canvas::Tool toolBeforeText = ToolBrowse;
-  // Asked to switch tools (the window's switch keeps its actions and status in step); without
-  // it the view switches itself.
-  std::function<void(canvas::Tool)> OnToolRequested;
   // The text the text tool placed last while its first edit is open: until that edit ends, its
   // "Add Text" step is still the newest and Escape can take it back without a trace.
   // Any undo, redo or new diagram ends it.
@@ -210,6 +202,19 @@ class View : public QGraphicsView {
   void finishGroupBand();
   bool deleteSelectedGroups();
   bool editGroupTitle(QGraphicsItem* hit);
+
+ signals:
+  // A template dragged from the template list was dropped at a point of the scene.
+  void templateDropped(const std::string& templateID, QPointF scenePos);
+  void deviceDoubleClicked(const std::string& deviceID);
+  // The add-group mode started or ended, so that the action that arms it can follow.
+  void addGroupArmed(bool armed);
+  // After every zoom the view makes (wheel, pinch, a view state, framing), so that a zoom
+  // read-out can follow it.
+  void zoomChanged();
+  // Asks to switch tools (the window's switch keeps its actions and status in step); with
+  // nobody listening the view switches itself.
+  void toolRequested(ws::canvas::Tool tool);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

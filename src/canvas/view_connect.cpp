@@ -5,6 +5,7 @@
 #include <QPen>
 #include <algorithm>
 
+#include "canvas/device_item.h"
 #include "canvas/item_tags.h"
 #include "canvas/link_routing.h"
 #include "canvas/scene.h"
@@ -200,7 +201,7 @@ std::string View::deviceWithinPortReach(QPointF scenePoint) const {
   constexpr double kReach = kPortSize + 6;
   const QRectF near(scenePoint - QPointF(kReach, kReach), QSizeF(2 * kReach, 2 * kReach));
   for (QGraphicsItem* item : Scene->QScene->items(near))
-    if (itemType(item) == kTypeDevice) return itemID(item);
+    if (qgraphicsitem_cast<DeviceBoxItem*>(item)) return itemID(item);
   return {};
 }
 

@@ -2,6 +2,7 @@
 // and placing texts, each one undoable step.
 
 #include <QGraphicsItem>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QString>
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "canvas/grid.h"
 #include "canvas/group_edit.h"
+#include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
 #include "canvas/scene.h"
 #include "canvas/text_edit.h"
@@ -139,8 +141,8 @@ bool View::handleTextPress(QMouseEvent* event) {
   // One text per visit: the tool used before takes over again, and the new text opens for
   // typing with its placeholder selected.
   const canvas::Tool back = toolBeforeText == ToolText ? ToolBrowse : toolBeforeText;
-  if (OnToolRequested) {
-    OnToolRequested(back);
+  if (isSignalConnected(QMetaMethod::fromSignal(&View::toolRequested))) {
+    emit toolRequested(back);
   } else {
     SetTool(back);
   }
@@ -160,7 +162,7 @@ bool View::deleteSelectedTexts() {
 }
 
 bool View::editText(QGraphicsItem* hit) {
-  if (!Scene || itemType(hit) != kTypeText) return false;
+  if (!Scene || !qgraphicsitem_cast<TextItem*>(hit)) return false;
   const auto item = Scene->Texts.find(itemID(hit));
   if (item == Scene->Texts.end()) return false;
   item->second->StartEditing();

@@ -31,7 +31,7 @@ void View::ArmAddGroup(bool armed) {
   } else {
     viewport()->unsetCursor();
   }
-  if (OnAddGroupArmed) OnAddGroupArmed(armed);
+  emit addGroupArmed(armed);
 }
 
 void View::finishGroupBand() {
@@ -55,6 +55,7 @@ void View::finishGroupBand() {
 bool View::handleGroupPress(QMouseEvent* event) {
   if (!Scene || event->button() != Qt::LeftButton) return false;
   QGraphicsItem* hit = itemAtEvent(event);
+  // The group's title carries its tag too: a press there takes the group.
   if (itemType(hit) != kTypeGroup) return false;
   const std::string id = itemID(hit);
   GroupItem* group = shownGroup(Scene, id);

@@ -131,17 +131,22 @@ void MainWindow::updateInspectorFromSelection() {
     showInspectorWidget(messageLabel("Multiple items selected."));
     return;
   }
-  const std::string type = items.isEmpty() ? "" : canvas::itemType(items.front());
-  if (type == canvas::kTypeLink) {
-    showLinkInspector(canvas::itemID(items.front()));
-  } else if (type == canvas::kTypeDevice) {
-    showDeviceInspector(canvas::itemID(items.front()));
-  } else if (type == canvas::kTypeGroup) {
-    showGroupInspector(canvas::itemID(items.front()));
-  } else if (type == canvas::kTypeText) {
-    showTextInspector(canvas::itemID(items.front()));
-  } else {
-    showInspectorWidget(messageLabel(kHint));
+  const QGraphicsItem* item = items.isEmpty() ? nullptr : items.front();
+  switch (item ? item->type() : 0) {
+    case canvas::kLinkKind:
+      showLinkInspector(canvas::itemID(item));
+      break;
+    case canvas::kDeviceKind:
+      showDeviceInspector(canvas::itemID(item));
+      break;
+    case canvas::kGroupKind:
+      showGroupInspector(canvas::itemID(item));
+      break;
+    case canvas::kTextKind:
+      showTextInspector(canvas::itemID(item));
+      break;
+    default:
+      showInspectorWidget(messageLabel(kHint));
   }
 }
 

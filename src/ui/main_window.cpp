@@ -122,7 +122,6 @@ Result<std::unique_ptr<MainWindow>> NewMainWindow(std::shared_ptr<templates::Sto
   if (auto s = w->setupMenus(); !s) return Fail(s.error());
   if (auto s = w->setupDocks(); !s) return Fail(s.error());
   w->setupStatusBar();
-  w->connectCanvas();
   w->AutoSaver = std::make_unique<Autosave>(*w);
   MainWindow* self = w.get();
   w->Window->OnClose = [self](QCloseEvent* event) { self->handleClose(event); };
@@ -154,15 +153,18 @@ void MainWindow::setCanvas(std::unique_ptr<canvas::Canvas> canvas) {
 
 void MainWindow::connectCanvas() {
   if (!Canvas || !Canvas->View) return;
-  Canvas->View->OnTemplateDrop = [this](const std::string& templateID, QPointF pos) {
-    auto device = newDeviceFromTemplate(templateID);
-    if (!device || !*device) return;
-    (*device)->PosX = pos.x();
-    (*device)->PosY = pos.y();
-    Canvas->AddDevice(*device);
-  };
-  Canvas->View->OnDeviceDoubleClick = [this](const std::string& deviceID) { editDevice(deviceID); };
-  Canvas->View->OnZoomChanged = [this] { updateZoomLabel(); };
+  canvas::View* view = Canvas->View;
+  QObject::connect(view, &canvas::View::templateDropped, Window,
+                   [this](const std::string& templateID, QPointF pos) {
+                     auto device = newDeviceFromTemplate(templateID);
+                     if (!device || !*device) return;
+                     (*device)->PosX = pos.x();
+                     (*device)->PosY = pos.y();
+                     Canvas->AddDevice(*device);
+                   });
+  QObject::connect(view, &canvas::View::deviceDoubleClicked, Window,
+                   [this](const std::string& deviceID) { editDevice(deviceID); });
+  QObject::connect(view, &canvas::View::zoomChanged, Window, [this] { updateZoomLabel(); });
 }
 
 void MainWindow::applyPalette() {

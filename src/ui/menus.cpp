@@ -182,7 +182,8 @@ void MainWindow::setupToolbar() {
     if (!Canvas || !Canvas->View) return;
     setTool(checked ? canvas::ToolText : Canvas->View->toolBeforeText);
   });
-  Canvas->View->OnToolRequested = [this](canvas::Tool tool) { setTool(tool); };
+  QObject::connect(Canvas->View, &canvas::View::toolRequested, Window,
+                   [this](canvas::Tool tool) { setTool(tool); });
   AddGroupAction = addAction(Toolbar, "Add Group");
   AddGroupAction->setCheckable(true);
   AddGroupAction->setStatusTip("Drag a rectangle on the canvas to add a group");
@@ -192,9 +193,9 @@ void MainWindow::setupToolbar() {
     if (checked) setTool(canvas::ToolEdit);
     Canvas->View->ArmAddGroup(checked);
   });
-  Canvas->View->OnAddGroupArmed = [this](bool armed) {
+  QObject::connect(Canvas->View, &canvas::View::addGroupArmed, Window, [this](bool armed) {
     if (AddGroupAction) AddGroupAction->setChecked(armed);
-  };
+  });
 }
 
 void MainWindow::setupStatusBar() {
