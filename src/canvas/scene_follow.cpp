@@ -86,7 +86,8 @@ void Scene::redrawRecords(const edit::Records& r) {
   for (const auto& device : r.Devices) redrawDevice(*device);
   for (const auto& stack : r.Stacks) redrawStack(stack);
   for (const auto& link : r.Links) redrawLink(link);
-  RefreshLinks();
+  // Texts and groups leave the links as they are: a large diagram is not routed for a title.
+  if (!r.Devices.empty() || !r.Stacks.empty() || !r.Links.empty()) RefreshLinks();
 }
 
 void Scene::redrawDevice(const ws::Device& device) {
