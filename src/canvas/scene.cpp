@@ -79,7 +79,7 @@ void Scene::RebuildFromDiagram() {
   clearIndexes();
   addDiagramElements();
   if (palette) ApplyPalette(palette);
-  if (OnAnchorsRemoved) OnAnchorsRemoved();
+  emit anchorsRemoved();
 }
 
 std::shared_ptr<DeviceItem> Scene::AddDevice(const ws::Device& device) {
@@ -117,7 +117,7 @@ void Scene::RemoveDevice(const std::string& deviceID) {
 
   delete device->Rect;
   Devices.erase(deviceID);
-  if (OnAnchorsRemoved) OnAnchorsRemoved();
+  emit anchorsRemoved();
 }
 
 InlineTextItem* Scene::AddText(const ws::Text& text) {
@@ -127,12 +127,8 @@ InlineTextItem* Scene::AddText(const ws::Text& text) {
   item->setFlag(QGraphicsItem::ItemIsSelectable);
   item->setFlag(QGraphicsItem::ItemIsMovable);
   setTags(item, kTypeText, text.ID);
-  item->OnEdited = [this, id = text.ID](const QString& typed) {
-    if (OnTextEdited) OnTextEdited(id, typed);
-  };
-  item->OnCancelled = [this, id = text.ID] {
-    if (OnTextEditCancelled) OnTextEditCancelled(id);
-  };
+  item->OnEdited = [this, id = text.ID](const QString& typed) { emit textEdited(id, typed); };
+  item->OnCancelled = [this, id = text.ID] { emit textEditCancelled(id); };
   Texts[text.ID] = item;
   QScene->addItem(item);
   if (palette) applyPaletteToText(item, &*palette);
@@ -150,7 +146,7 @@ GroupItem* Scene::AddGroup(const ws::Group& group) {
   if (GroupItem* shown = findOr(Groups, group.ID)) return shown;
   auto* item = new GroupItem(group);
   item->Title->OnEdited = [this, id = group.ID](const QString& title) {
-    if (OnGroupTitleEdited) OnGroupTitleEdited(id, title);
+    emit groupTitleEdited(id, title);
   };
   if (palette) applyPaletteToGroup(item, &*palette);
   Groups[group.ID] = item;
@@ -194,7 +190,7 @@ void Scene::RemoveStack(const std::string& stackID) {
   }
   delete found->second->Rect;
   Stacks.erase(found);
-  if (OnAnchorsRemoved) OnAnchorsRemoved();
+  emit anchorsRemoved();
 }
 
 std::shared_ptr<LinkItem> Scene::AddLink(const std::shared_ptr<ws::Link>& link) {

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QObject>
 #include <QPalette>
 #include <functional>
 #include <map>
@@ -45,7 +46,9 @@ typename Map::mapped_type findOr(const Map& map, const std::string& key) {
 
 inline const QRectF kSceneRect(-2000, -2000, 4000, 4000);
 
-class Scene {
+class Scene : public QObject {
+  Q_OBJECT
+
  public:
   explicit Scene(std::shared_ptr<ws::Diagram> diagram);
   ~Scene();
@@ -74,14 +77,6 @@ class Scene {
   std::map<std::string, bool> logicalHover;
   std::optional<QPalette> palette;
   LayoutGrid layoutGrid;
-  // Told when items that links attach to have left the scene, so that nothing goes on using
-  // them (a link being drawn from one of them).
-  std::function<void()> OnAnchorsRemoved;
-  // Told when the title of a group was edited in place, with the text as typed.
-  std::function<void(const std::string& groupID, const QString& title)> OnGroupTitleEdited;
-  // Told when a text's edit in place ends: kept (with the text as typed) or cancelled by Escape.
-  std::function<void(const std::string& textID, const QString& text)> OnTextEdited;
-  std::function<void(const std::string& textID)> OnTextEditCancelled;
 
   // Throws every item away and builds the scene again from the diagram.
   void RebuildFromDiagram();
@@ -141,6 +136,16 @@ class Scene {
   void applyPaletteToText(QGraphicsTextItem* item, const QPalette* p) const;
   void applyPaletteToLink(LinkItem* item, const QPalette* p) const;
   void applyPaletteToGroup(GroupItem* item, const QPalette* p) const;
+
+ signals:
+  // Items that links attach to have left the scene, so that nothing goes on using them (a link
+  // being drawn from one of them).
+  void anchorsRemoved();
+  // The title of a group was edited in place, with the text as typed.
+  void groupTitleEdited(const std::string& groupID, const QString& title);
+  // A text's edit in place ended: kept (with the text as typed) or cancelled by Escape.
+  void textEdited(const std::string& textID, const QString& text);
+  void textEditCancelled(const std::string& textID);
 
  private:
   void addDiagramElements();

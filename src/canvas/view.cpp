@@ -55,31 +55,24 @@ View::View(canvas::Scene* scene, edit::Editor* editor)
   // A link being drawn ends as soon as the anchor it started from goes (a deleted device, an
   // undo), instead of at the next move, which would read the anchor's freed items.
   if (!Scene) return;
-  Scene->OnAnchorsRemoved = [this] { endConnectionIfStartGone(); };
-  Scene->OnGroupTitleEdited = [this](const std::string& groupID, const QString& title) {
-    if (!Editor || !Editor->Diagram()) return;
-    const auto record = FindRecord(Editor->Diagram()->Groups, groupID);
-    if (!record) return;
-    ws::Group after = *record;
-    after.Title = title.toStdString();
-    ChangeGroup(*Editor, "Edit Group", after);
-  };
-  Scene->OnTextEdited = [this](const std::string& textID, const QString& text) {
-    onTextEdited(textID, text);
-  };
-  Scene->OnTextEditCancelled = [this](const std::string& textID) { onTextEditCancelled(textID); };
+  connect(Scene, &canvas::Scene::anchorsRemoved, this, [this] { endConnectionIfStartGone(); });
+  connect(Scene, &canvas::Scene::groupTitleEdited, this,
+          [this](const std::string& groupID, const QString& title) {
+            if (!Editor || !Editor->Diagram()) return;
+            const auto record = FindRecord(Editor->Diagram()->Groups, groupID);
+            if (!record) return;
+            ws::Group after = *record;
+            after.Title = title.toStdString();
+            ChangeGroup(*Editor, "Edit Group", after);
+          });
+  connect(Scene, &canvas::Scene::textEdited, this,
+          [this](const std::string& textID, const QString& text) { onTextEdited(textID, text); });
+  connect(Scene, &canvas::Scene::textEditCancelled, this,
+          [this](const std::string& textID) { onTextEditCancelled(textID); });
 }
 
 // The preview is the only item the view puts into the scene; it goes with the view.
-View::~View() {
-  if (Scene) {
-    Scene->OnAnchorsRemoved = nullptr;
-    Scene->OnGroupTitleEdited = nullptr;
-    Scene->OnTextEdited = nullptr;
-    Scene->OnTextEditCancelled = nullptr;
-  }
-  dropPreview();
-}
+View::~View() { dropPreview(); }
 
 std::shared_ptr<ws::Diagram> View::diagram() const { return Editor ? Editor->Diagram() : nullptr; }
 
