@@ -81,13 +81,14 @@ void BM_WindowWriteNow(benchmark::State& state) {
   w.loadDiagramData(ws::bench::CampusDiagram());
   double gui = 0, worker = 0, worstGui = 0;
   int n = 0;
+  bool grid = false;
   for (auto _ : state) {
-    w.Canvas->Diagram()->UpdatedAt = ws::Time::NowUTC();  // a change since the last copy
-    w.Dirty = true;
+    grid = !grid;
+    w.Canvas()->Editor->SetShowGrid(grid);  // a change since the last copy
     const auto t0 = Clock::now();
-    w.AutoSaver->WriteNow();
+    w.AutoSaver()->WriteNow();
     const auto t1 = Clock::now();
-    w.AutoSaver->WaitForWrite();
+    w.AutoSaver()->WaitForWrite();
     const auto t2 = Clock::now();
     gui += ms(t1 - t0);
     worstGui = std::max(worstGui, ms(t1 - t0));

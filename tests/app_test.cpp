@@ -324,7 +324,7 @@ TEST(Run, OpensTheDocumentNamedOnTheCommandLineOrWarnsAndStaysUntitled) {
     auto window = ws::Run();
     ASSERT_TRUE(window) << window.error().text();
     std::vector<std::pair<QString, QString>> warnings;
-    (*window)->prompts.Warning = [&](QWidget*, const QString& title, const QString& text) {
+    (*window)->prompts().Warning = [&](QWidget*, const QString& title, const QString& text) {
       warnings.emplace_back(title, text);
     };
     const auto args = argvOf(c.args);
@@ -332,8 +332,8 @@ TEST(Run, OpensTheDocumentNamedOnTheCommandLineOrWarnsAndStaysUntitled) {
         OpenFromCommandLine(**window, ParseCommandLine(int(args.size()), args.data()));
     const std::string arg = c.args.empty() ? "" : c.args[0];
     EXPECT_EQ(opened.has_value(), !c.warned) << arg;
-    EXPECT_EQ((*window)->Window->windowTitle(), c.title) << arg;
-    EXPECT_EQ((*window)->CurrentPath, c.path) << arg;
+    EXPECT_EQ((*window)->windowTitle(), c.title) << arg;
+    EXPECT_EQ((*window)->File().Path(), c.path) << arg;
     ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u) << arg;
     if (c.warned) {
       EXPECT_EQ(warnings[0].first, "Open Failed");

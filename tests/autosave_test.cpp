@@ -71,14 +71,14 @@ class AutosaveTest : public testing::Test {
     EXPECT_TRUE(built) << built.error().text();
     if (!built) return nullptr;
     MainWindow& w = **built;
-    w.prompts.Warning = [this](QWidget*, const QString& title, const QString& text) {
+    w.prompts().Warning = [this](QWidget*, const QString& title, const QString& text) {
       warnings.push_back(title.toStdString() + ": " + text.toStdString());
     };
-    w.prompts.SaveFile = [this](QWidget*, const QString&, const QString&) {
+    w.prompts().SaveFile = [this](QWidget*, const QString&, const QString&) {
       return QString::fromStdString(saveAnswer);
     };
-    w.prompts.Question = [this](QWidget*, const QString&, const QString&) { return answer; };
-    w.prompts.Recovery = [this](QWidget*, const std::vector<RecoveryEntry>& entries) {
+    w.prompts().Question = [this](QWidget*, const QString&, const QString&) { return answer; };
+    w.prompts().Recovery = [this](QWidget*, const std::vector<RecoveryEntry>& entries) {
       offered.push_back(entries.size());
       if (decisions.empty()) return RecoveryDecision{};
       const RecoveryDecision d = decisions.front();
@@ -93,13 +93,13 @@ class AutosaveTest : public testing::Test {
     auto device = std::make_shared<Device>();
     device->ID = NewID();
     device->Hostname = hostname;
-    w.Canvas->AddDevice(device);
+    w.Canvas()->AddDevice(device);
   }
 
   // Takes a recovery copy of the window's document now and waits for it.
   static void writeCopy(MainWindow& w) {
-    w.AutoSaver->WriteNow();
-    w.AutoSaver->WaitForWrite();
+    w.AutoSaver()->WriteNow();
+    w.AutoSaver()->WaitForWrite();
   }
 
   std::string recovery() const { return config + "/recovery"; }
@@ -227,14 +227,14 @@ TEST(FlatDiagram, CopiesEveryRecordAndSharesNoneWithTheOriginal) {
 TEST_F(AutosaveTest, FirstChangeIsCopiedSoonWithItsSidecar) {
   setInterval("5");
   auto w = start();
-  ASSERT_TRUE(w && w->AutoSaver->Enabled());
-  EXPECT_FALSE(w->AutoSaver->Scheduled());
+  ASSERT_TRUE(w && w->AutoSaver()->Enabled());
+  EXPECT_FALSE(w->AutoSaver()->Scheduled());
   change(*w, "core-1");
-  EXPECT_TRUE(w->AutoSaver->Scheduled());
-  const std::string copy = w->AutoSaver->DocumentPath(), sidecar = w->AutoSaver->SidecarPath();
+  EXPECT_TRUE(w->AutoSaver()->Scheduled());
+  const std::string copy = w->AutoSaver()->DocumentPath(), sidecar = w->AutoSaver()->SidecarPath();
   // The first change after a save is copied five seconds later; allow a loaded machine plenty.
   EXPECT_TRUE(QTest::qWaitFor([&] { return exists(sidecar); }, 60000));
-  w->AutoSaver->WaitForWrite();
+  w->AutoSaver()->WaitForWrite();
 
   auto doc = Load(copy);
   ASSERT_TRUE(doc) << doc.error().text();
@@ -267,16 +267,17 @@ TEST_F(AutosaveTest, AChangeMadeDuringAWriteIsCopiedNext) {
   auto w = start();
   ASSERT_TRUE(w);
   change(*w, "a");
-  w->AutoSaver->WriteNow();
+  w->AutoSaver()->WriteNow();
   change(*w, "b");  // the copy of "a" alone is on its way
-  w->AutoSaver->WaitForWrite();
-  EXPECT_EQ(hostnames(*(*Load(w->AutoSaver->DocumentPath()))->Diagram), std::set<std::string>{"a"});
-  EXPECT_TRUE(w->AutoSaver->Scheduled());
+  w->AutoSaver()->WaitForWrite();
+  EXPECT_EQ(hostnames(*(*Load(w->AutoSaver()->DocumentPath()))->Diagram),
+            std::set<std::string>{"a"});
+  EXPECT_TRUE(w->AutoSaver()->Scheduled());
   writeCopy(*w);
-  EXPECT_EQ(hostnames(*(*Load(w->AutoSaver->DocumentPath()))->Diagram),
+  EXPECT_EQ(hostnames(*(*Load(w->AutoSaver()->DocumentPath()))->Diagram),
             (std::set<std::string>{"a", "b"}));
   // Nothing changed since: no write is due.
-  EXPECT_FALSE(w->AutoSaver->Scheduled());
+  EXPECT_FALSE(w->AutoSaver()->Scheduled());
 }
 
 TEST_F(AutosaveTest, SavingDiscardingAndACleanExitRemoveThisRunsCopy) {
@@ -295,8 +296,8 @@ TEST_F(AutosaveTest, SavingDiscardingAndACleanExitRemoveThisRunsCopy) {
       {"close, Don't Save",
        [this](MainWindow& w) {
          answer = QMessageBox::No;
-         w.Window->close();
-         EXPECT_FALSE(w.Window->isVisible());
+         w.close();
+         EXPECT_FALSE(w.isVisible());
        },
        false},
       {"New, Don't Save",
@@ -308,8 +309,8 @@ TEST_F(AutosaveTest, SavingDiscardingAndACleanExitRemoveThisRunsCopy) {
       {"close, Cancel",
        [this](MainWindow& w) {
          answer = QMessageBox::Cancel;
-         w.Window->close();
-         EXPECT_TRUE(w.Window->isVisible());
+         w.close();
+         EXPECT_TRUE(w.isVisible());
        },
        true},
       {"Save, file dialog cancelled",
@@ -325,7 +326,8 @@ TEST_F(AutosaveTest, SavingDiscardingAndACleanExitRemoveThisRunsCopy) {
     ASSERT_TRUE(w);
     change(*w, "core-1");
     writeCopy(*w);
-    const std::string copy = w->AutoSaver->DocumentPath(), sidecar = w->AutoSaver->SidecarPath();
+    const std::string copy = w->AutoSaver()->DocumentPath(),
+                      sidecar = w->AutoSaver()->SidecarPath();
     ASSERT_TRUE(exists(copy) && exists(sidecar));
     c.act(*w);
     EXPECT_EQ(exists(copy), c.copyStays);
@@ -340,7 +342,7 @@ TEST_F(AutosaveTest, OffMeansNoTimerAndNoCopy) {
   auto w = start();
   ASSERT_TRUE(w);
   change(*w, "core-1");
-  EXPECT_FALSE(w->AutoSaver->Scheduled());
+  EXPECT_FALSE(w->AutoSaver()->Scheduled());
   QTest::qWait(6500);  // past the first-change delay
   for (const std::string& name : recoveryFiles()) EXPECT_TRUE(name.ends_with(".lock")) << name;
 }
@@ -350,37 +352,37 @@ TEST_F(AutosaveTest, AFolderThatCannotBeMadeTurnsAutosaveOffWithOneLogLine) {
   setInterval("5");
   auto w = start();
   ASSERT_TRUE(w);
-  EXPECT_FALSE(w->AutoSaver->Enabled());
+  EXPECT_FALSE(w->AutoSaver()->Enabled());
   change(*w, "core-1");
-  EXPECT_FALSE(w->AutoSaver->Scheduled());
-  w->AutoSaver->WriteNow();
-  w->AutoSaver->WaitForWrite();
+  EXPECT_FALSE(w->AutoSaver()->Scheduled());
+  w->AutoSaver()->WriteNow();
+  w->AutoSaver()->WaitForWrite();
   EXPECT_EQ(count(log(), "autosave"), 1u);
   EXPECT_EQ(count(log(), "autosave off: mkdir " + recovery() + ": not a directory\n"), 1u);
   EXPECT_EQ(ReadFile(recovery()), "a file where the folder belongs");
   EXPECT_TRUE(warnings.empty());
-  EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled *");
+  EXPECT_EQ(w->windowTitle(), "Wirescape - Untitled *");
 }
 
 TEST_F(AutosaveTest, FailedWritesLogOneLineAndLeaveTheUserAlone) {
   auto w = start();
   ASSERT_TRUE(w);
   // A folder in the copy's place: every write fails at the rename.
-  const std::string copy = w->AutoSaver->DocumentPath();
+  const std::string copy = w->AutoSaver()->DocumentPath();
   std::filesystem::create_directory(copy);
   for (const char* name : {"a", "b", "c"}) {
     change(*w, name);
     writeCopy(*w);
   }
   EXPECT_EQ(count(log(), "autosave failed: rename " + copy + ": is a directory\n"), 1u) << log();
-  EXPECT_FALSE(exists(w->AutoSaver->SidecarPath()));
+  EXPECT_FALSE(exists(w->AutoSaver()->SidecarPath()));
   EXPECT_TRUE(warnings.empty());
-  EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled *");
+  EXPECT_EQ(w->windowTitle(), "Wirescape - Untitled *");
 
   std::filesystem::remove(copy);
   change(*w, "d");
   writeCopy(*w);
-  ASSERT_TRUE(exists(w->AutoSaver->SidecarPath()));
+  ASSERT_TRUE(exists(w->AutoSaver()->SidecarPath()));
   EXPECT_EQ(hostnames(*(*Load(copy))->Diagram), (std::set<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(count(log(), "autosave failed: "), 1u);
   for (const std::string& name : recoveryFiles()) EXPECT_EQ(name.find(".tmp-"), std::string::npos);
@@ -395,17 +397,17 @@ TEST_F(AutosaveTest, ARunningInstancesCopyIsNeverOffered) {
 
   auto second = start();
   ASSERT_TRUE(second);
-  ASSERT_NE(first->AutoSaver->Token(), second->AutoSaver->Token());
-  std::vector<RecoveryEntry> entries = second->AutoSaver->Scan();
+  ASSERT_NE(first->AutoSaver()->Token(), second->AutoSaver()->Token());
+  std::vector<RecoveryEntry> entries = second->AutoSaver()->Scan();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].Token, "77-0123abcd");
   // While one instance holds the dead run's copy up for the user, a third does not offer it.
   auto third = start();
-  EXPECT_TRUE(third->AutoSaver->Scan().empty());
-  second->AutoSaver->ReleaseScanned();
-  EXPECT_EQ(third->AutoSaver->Scan().size(), 1u);
-  third->AutoSaver->ReleaseScanned();
-  EXPECT_TRUE(exists(first->AutoSaver->SidecarPath()));
+  EXPECT_TRUE(third->AutoSaver()->Scan().empty());
+  second->AutoSaver()->ReleaseScanned();
+  EXPECT_EQ(third->AutoSaver()->Scan().size(), 1u);
+  third->AutoSaver()->ReleaseScanned();
+  EXPECT_TRUE(exists(first->AutoSaver()->SidecarPath()));
 }
 
 TEST_F(AutosaveTest, DamagedCopiesAreListedWithTheirErrorAndCanOnlyBeDiscarded) {
@@ -421,7 +423,7 @@ TEST_F(AutosaveTest, DamagedCopiesAreListedWithTheirErrorAndCanOnlyBeDiscarded) 
 
   auto w = start();
   ASSERT_TRUE(w);
-  std::vector<RecoveryEntry> entries = w->AutoSaver->Scan();
+  std::vector<RecoveryEntry> entries = w->AutoSaver()->Scan();
   ASSERT_EQ(entries.size(), 4u);
   std::map<std::string, std::string> errors;
   for (const RecoveryEntry& e : entries) errors[e.Token] = e.Error;
@@ -435,25 +437,25 @@ TEST_F(AutosaveTest, DamagedCopiesAreListedWithTheirErrorAndCanOnlyBeDiscarded) 
   // Newest first by the sidecar's time; those without one last.
   EXPECT_EQ(entries[0].Token, "22-bbbbbbbb");
   EXPECT_EQ(entries[1].Token, "11-aaaaaaaa");
-  w->AutoSaver->ReleaseScanned();
+  w->AutoSaver()->ReleaseScanned();
 
   // Recover on a damaged copy is refused and keeps it; Discard removes it.
   const size_t damaged = 0;
   const std::string damagedToken = entries[damaged].Token;
-  EXPECT_FALSE(RecoverEntry(*w, entries[damaged]));
-  EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled");
+  EXPECT_FALSE(w->recoverEntry(entries[damaged]));
+  EXPECT_EQ(w->windowTitle(), "Wirescape - Untitled");
   decisions = {{RecoveryDecision::Recover, damaged}};
-  OfferRecovery(*w);
-  EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled");
+  w->offerRecovery();
+  EXPECT_EQ(w->windowTitle(), "Wirescape - Untitled");
   EXPECT_TRUE(exists(recovery() + "/" + damagedToken + ".json"));
   EXPECT_TRUE(exists(recovery() + "/" + damagedToken + ".topox"));
   decisions = {{RecoveryDecision::Discard, damaged}, {RecoveryDecision::Later, 0}};
   offered.clear();
-  OfferRecovery(*w);
+  w->offerRecovery();
   EXPECT_EQ(offered, (std::vector<size_t>{4, 3}));
   EXPECT_FALSE(exists(recovery() + "/" + damagedToken + ".json"));
   EXPECT_FALSE(exists(recovery() + "/" + damagedToken + ".topox"));
-  EXPECT_EQ(w->AutoSaver->Scan().size(), 3u);  // "Later" kept the others
+  EXPECT_EQ(w->AutoSaver()->Scan().size(), 3u);  // "Later" kept the others
 }
 
 TEST_F(AutosaveTest, RecoverOpensTheCopyChangedUnderItsOriginalPath) {
@@ -467,37 +469,37 @@ TEST_F(AutosaveTest, RecoverOpensTheCopyChangedUnderItsOriginalPath) {
   auto w = start();
   ASSERT_TRUE(w);
   decisions = {{RecoveryDecision::Recover, 0}};
-  OfferRecovery(*w);
+  w->offerRecovery();
   EXPECT_EQ(offered, std::vector<size_t>{2});
-  EXPECT_EQ(w->Window->windowTitle(), "Wirescape - office.topox (recovered) *");
-  EXPECT_TRUE(w->Dirty);
-  EXPECT_EQ(w->CurrentPath, original);
-  EXPECT_EQ(hostnames(*w->Canvas->Diagram()), (std::set<std::string>{"core-1", "edge-7"}));
+  EXPECT_EQ(w->windowTitle(), "Wirescape - office.topox (recovered) *");
+  EXPECT_TRUE(w->File().Dirty());
+  EXPECT_EQ(w->File().Path(), original);
+  EXPECT_EQ(hostnames(*w->Canvas()->Diagram()), (std::set<std::string>{"core-1", "edge-7"}));
   EXPECT_EQ(ReadFile(original), originalBytes);
-  EXPECT_TRUE(w->RecentFiles.empty() || w->RecentFiles.front() != original);
+  EXPECT_TRUE(w->Recent().Files().empty() || w->Recent().Files().front() != original);
   // The copy is now this run's own: it survives until the document is saved.
   EXPECT_FALSE(exists(recovery() + "/55-eeeeeeee.topox"));
   EXPECT_FALSE(exists(recovery() + "/55-eeeeeeee.json"));
-  EXPECT_EQ(hostnames(*(*Load(w->AutoSaver->DocumentPath()))->Diagram),
+  EXPECT_EQ(hostnames(*(*Load(w->AutoSaver()->DocumentPath()))->Diagram),
             (std::set<std::string>{"core-1", "edge-7"}));
-  EXPECT_EQ(DecodeRecoveryInfo(ReadFile(w->AutoSaver->SidecarPath()))->Pid, getpid());
+  EXPECT_EQ(DecodeRecoveryInfo(ReadFile(w->AutoSaver()->SidecarPath()))->Pid, getpid());
   // The untitled one was left for later.
   EXPECT_TRUE(exists(recovery() + "/66-ffffffff.topox"));
 
   change(*w, "edge-8");
-  EXPECT_EQ(w->Window->windowTitle(), "Wirescape - office.topox (recovered) *");
+  EXPECT_EQ(w->windowTitle(), "Wirescape - office.topox (recovered) *");
   ASSERT_TRUE(w->saveDocument(false));
-  EXPECT_EQ(w->Window->windowTitle(), "Wirescape - office.topox");
+  EXPECT_EQ(w->windowTitle(), "Wirescape - office.topox");
   EXPECT_EQ(hostnames(*(*Load(original))->Diagram),
             (std::set<std::string>{"core-1", "edge-7", "edge-8"}));
-  EXPECT_FALSE(exists(w->AutoSaver->DocumentPath()));
-  EXPECT_FALSE(exists(w->AutoSaver->SidecarPath()));
+  EXPECT_FALSE(exists(w->AutoSaver()->DocumentPath()));
+  EXPECT_FALSE(exists(w->AutoSaver()->SidecarPath()));
 
   // The untitled copy opens untitled; its Save asks for a name.
   decisions = {{RecoveryDecision::Recover, 0}};
-  OfferRecovery(*w);
-  EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled (recovered) *");
-  EXPECT_EQ(w->CurrentPath, "");
+  w->offerRecovery();
+  EXPECT_EQ(w->windowTitle(), "Wirescape - Untitled (recovered) *");
+  EXPECT_EQ(w->File().Path(), "");
 }
 
 TEST(RecoveryDialogWidgets, ShowEachCopyAndRecoverOnlyReadableOnes) {
@@ -611,10 +613,10 @@ TEST_F(ProgramRecoveryTest, ARunningProgramsCopyIsOfferedOnlyOnceItHasDied) {
   const qint64 pid = running.processId();
   auto w = start();
   ASSERT_TRUE(w);
-  EXPECT_TRUE(w->AutoSaver->Scan().empty());
+  EXPECT_TRUE(w->AutoSaver()->Scan().empty());
   running.kill();
   ASSERT_TRUE(running.waitForFinished(30000));
-  std::vector<RecoveryEntry> entries = w->AutoSaver->Scan();
+  std::vector<RecoveryEntry> entries = w->AutoSaver()->Scan();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].Info.Pid, pid);
   EXPECT_EQ(entries[0].Token + ".json", sidecar);

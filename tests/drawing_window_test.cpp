@@ -1,6 +1,8 @@
 // Groups and free texts through the real window: the Add Group and Text actions on the toolbar
 // and in the menus, the T key on the canvas, and the inspector pages of a group and a text.
 
+#include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -23,32 +25,32 @@ class DrawingWindowTest : public test::TempHomeWindowTest {
     if (HasFatalFailure()) return;
     auto group = std::make_shared<Group>();
     *group = {"g1", "Core", -100, -50, 300, 200};
-    w->Canvas->Diagram()->Groups.emplace()["g1"] = group;
+    w->Canvas()->Diagram()->Groups.emplace()["g1"] = group;
     auto text = std::make_shared<Text>();
     *text = {"t1", "DMZ", 40, 60};
-    w->Canvas->Diagram()->Texts.emplace()["t1"] = text;
-    w->Canvas->Scene->RebuildFromDiagram();
+    w->Canvas()->Diagram()->Texts.emplace()["t1"] = text;
+    w->Canvas()->Scene->RebuildFromDiagram();
   }
 
-  Group& record() { return *w->Canvas->Diagram()->Groups->at("g1"); }
-  QUndoStack& history() { return *w->Canvas->History(); }
+  Group& record() { return *w->Canvas()->Diagram()->Groups->at("g1"); }
+  QUndoStack& history() { return *w->Canvas()->History(); }
   // The inspector's field on the row with this label.
   QLineEdit* field(int row) {
-    const QList<QLineEdit*> edits = w->InspectorDock->widget()->findChildren<QLineEdit*>();
+    const QList<QLineEdit*> edits = w->InspectorDock()->widget()->findChildren<QLineEdit*>();
     return row < edits.size() ? edits[row] : nullptr;
   }
   QAction* ToolbarAction(const QString& text) {
-    for (QAction* a : w->Toolbar->actions())
+    for (QAction* a : w->Toolbar()->actions())
       if (a->text() == text) return a;
     return nullptr;
   }
   bool InMenu(const QString& menuText, QAction* action) {
-    for (QAction* menu : w->Window->menuBar()->actions())
+    for (QAction* menu : w->menuBar()->actions())
       if (menu->text() == menuText && menu->menu()->actions().contains(action)) return true;
     return false;
   }
   QString Status() {
-    for (QLabel* label : w->Window->statusBar()->findChildren<QLabel*>())
+    for (QLabel* label : w->statusBar()->findChildren<QLabel*>())
       if (label->text().startsWith("Tool: ")) return label->text();
     return {};
   }
@@ -64,16 +66,16 @@ TEST_F(DrawingWindowTest, AddGroupIsOnTheToolbarAndInTheDiagramMenuAndArmsTheEdi
   EXPECT_TRUE(InMenu("Diagram", action));
 
   action->trigger();
-  EXPECT_EQ(w->Canvas->View->Tool, canvas::ToolEdit);
-  EXPECT_TRUE(w->Canvas->View->addingGroup);
+  EXPECT_EQ(w->Canvas()->View->Tool, canvas::ToolEdit);
+  EXPECT_TRUE(w->Canvas()->View->addingGroup);
   // Leaving the edit tool disarms it, and the action follows.
   w->setTool(canvas::ToolBrowse);
-  EXPECT_FALSE(w->Canvas->View->addingGroup);
+  EXPECT_FALSE(w->Canvas()->View->addingGroup);
   EXPECT_FALSE(action->isChecked());
 }
 
 TEST_F(DrawingWindowTest, TheInspectorShowsAndEditsTheSelectedGroup) {
-  w->Canvas->Scene->Groups.at("g1")->setSelected(true);
+  w->Canvas()->Scene->Groups.at("g1")->setSelected(true);
   ASSERT_NE(field(4), nullptr);
   EXPECT_EQ(field(0)->text(), "Core");
   EXPECT_EQ(field(1)->text(), "-100");
@@ -81,7 +83,7 @@ TEST_F(DrawingWindowTest, TheInspectorShowsAndEditsTheSelectedGroup) {
 
   Type(field(3), "420.5");
   EXPECT_EQ(record().Width, 420.5);
-  EXPECT_EQ(w->Canvas->Scene->Groups.at("g1")->Rect(), QRectF(-100, -50, 420.5, 200));
+  EXPECT_EQ(w->Canvas()->Scene->Groups.at("g1")->Rect(), QRectF(-100, -50, 420.5, 200));
   EXPECT_EQ(history().undoText(), "Edit Group");
   // Not a number, or too small: nothing recorded, or the smallest size.
   Type(field(2), "north");
@@ -106,38 +108,38 @@ TEST_F(DrawingWindowTest, TheTextToolIsAnActionAndTheTKeyOnTheCanvas) {
   ASSERT_NE(action, nullptr);
   EXPECT_TRUE(action->isCheckable());
   EXPECT_TRUE(InMenu("View", action));
-  w->Window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w->Window));
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   w->setTool(canvas::ToolEdit);
-  w->Canvas->View->setFocus();
-  QTest::keyClick(w->Canvas->View->viewport(), Qt::Key_T);
-  EXPECT_EQ(w->Canvas->View->Tool, canvas::ToolText);
+  w->Canvas()->View->setFocus();
+  QTest::keyClick(w->Canvas()->View->viewport(), Qt::Key_T);
+  EXPECT_EQ(w->Canvas()->View->Tool, canvas::ToolText);
   EXPECT_TRUE(action->isChecked());
   EXPECT_EQ(Status(), "Tool: Text");
-  EXPECT_FALSE(w->EditModeAction->isChecked());
+  EXPECT_FALSE(w->Actions().EditMode->isChecked());
   // Placing a text hands back the edit tool, and the toggles follow.
-  QTest::mouseClick(w->Canvas->View->viewport(), Qt::LeftButton, {},
-                    w->Canvas->View->mapFromScene(QPointF(-300, -300)));
+  QTest::mouseClick(w->Canvas()->View->viewport(), Qt::LeftButton, {},
+                    w->Canvas()->View->mapFromScene(QPointF(-300, -300)));
   EXPECT_EQ(Status(), "Tool: Edit");
   EXPECT_FALSE(action->isChecked());
-  EXPECT_TRUE(w->EditModeAction->isChecked());
-  EXPECT_EQ(w->Canvas->Diagram()->Texts->size(), 2u);
+  EXPECT_TRUE(w->Actions().EditMode->isChecked());
+  EXPECT_EQ(w->Canvas()->Diagram()->Texts->size(), 2u);
 }
 
 TEST_F(DrawingWindowTest, TheInspectorShowsAndEditsTheSelectedText) {
-  w->Canvas->Scene->Texts.at("t1")->setSelected(true);
-  auto* content = w->InspectorDock->widget()->findChild<QPlainTextEdit*>();
+  w->Canvas()->Scene->Texts.at("t1")->setSelected(true);
+  auto* content = w->InspectorDock()->widget()->findChild<QPlainTextEdit*>();
   ASSERT_NE(content, nullptr);
   EXPECT_EQ(content->toPlainText(), "DMZ");
   EXPECT_EQ(field(0)->text(), "40");
   content->setPlainText("DMZ\nVLAN 30");
   QFocusEvent out(QEvent::FocusOut);
   QCoreApplication::sendEvent(content, &out);
-  EXPECT_EQ(w->Canvas->Diagram()->Texts->at("t1")->Text, "DMZ\nVLAN 30");
-  EXPECT_EQ(w->Canvas->Scene->Texts.at("t1")->toPlainText(), "DMZ\nVLAN 30");
+  EXPECT_EQ(w->Canvas()->Diagram()->Texts->at("t1")->Text, "DMZ\nVLAN 30");
+  EXPECT_EQ(w->Canvas()->Scene->Texts.at("t1")->toPlainText(), "DMZ\nVLAN 30");
   EXPECT_EQ(history().undoText(), "Edit Text");
   Type(field(1), "75");
-  EXPECT_EQ(w->Canvas->Scene->Texts.at("t1")->pos(), QPointF(40, 75));
+  EXPECT_EQ(w->Canvas()->Scene->Texts.at("t1")->pos(), QPointF(40, 75));
   history().undo();
   history().undo();
   EXPECT_EQ(content->toPlainText(), "DMZ");

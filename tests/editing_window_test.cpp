@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -17,7 +18,9 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 
 #include "canvas/duplicate.h"
@@ -51,29 +54,29 @@ class EditingWindowTest : public test::TempHomeWindowTest {
   void SetUp() override {
     TempHomeWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    w->prompts.Question = [this](QWidget*, const QString& title, const QString&) {
+    w->prompts().Question = [this](QWidget*, const QString& title, const QString&) {
       questions.push_back(title.toStdString());
       return questionAnswer;
     };
-    w->prompts.OpenFile = [this](QWidget*, const QString& caption, const QString&) {
+    w->prompts().OpenFile = [this](QWidget*, const QString& caption, const QString&) {
       questions.push_back(caption.toStdString());
       return QString();
     };
-    w->prompts.Inform = [this](QWidget*, const QString& title, const QString& text) {
+    w->prompts().Inform = [this](QWidget*, const QString& title, const QString& text) {
       informs.push_back(title.toStdString() + ": " + text.toStdString());
     };
-    w->Window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w->Window));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     view().setFocus();
   }
 
-  canvas::View& view() { return *w->Canvas->View; }
-  canvas::Scene& scene() { return *w->Canvas->Scene; }
-  Diagram& diagram() { return *w->Canvas->Diagram(); }
-  QUndoStack& history() { return *w->Canvas->History(); }
+  canvas::View& view() { return *w->Canvas()->View; }
+  canvas::Scene& scene() { return *w->Canvas()->Scene; }
+  Diagram& diagram() { return *w->Canvas()->Diagram(); }
+  QUndoStack& history() { return *w->Canvas()->History(); }
 
   QAction* menuAction(const QString& menu, const QString& item) {
-    for (QAction* m : w->Window->menuBar()->actions())
+    for (QAction* m : w->menuBar()->actions())
       if (m->text() == menu)
         for (QAction* a : m->menu()->actions())
           if (a->text() == item) return a;
@@ -144,13 +147,22 @@ TEST_F(EditingWindowTest, EachShortcutTriggersItsAction) {
     LoadSample();
     SelectOnly({DeviceBox("d1")});
   };
+  // The document has a file, which is then removed: a plain save writes it again unasked.
+  const auto savedOnceAs = [&](const std::string& path) {
+    const std::string answer = saveAnswer;
+    saveAnswer = path;
+    ASSERT_TRUE(w->saveDocument(true));
+    saveAnswer = answer;
+    std::filesystem::remove(path);
+    saveQuestions.clear();
+  };
   const std::vector<Case> cases = {
       {"new",
        menuAction("File", "New"),
        QKeySequence::New,
        {},
-       [&] { before = w->Canvas->Diagram(); },
-       [&] { EXPECT_NE(w->Canvas->Diagram(), before); }},
+       [&] { before = w->Canvas()->Diagram(); },
+       [&] { EXPECT_NE(w->Canvas()->Diagram(), before); }},
       {"open",
        menuAction("File", "Open"),
        QKeySequence::Open,
@@ -161,14 +173,14 @@ TEST_F(EditingWindowTest, EachShortcutTriggersItsAction) {
        menuAction("File", "Save"),
        QKeySequence::Save,
        {},
-       [&] { w->CurrentPath = home.file("kept.topox"); },
+       [&] { savedOnceAs(home.file("kept.topox")); },
        [&] {
          EXPECT_TRUE(std::filesystem::exists(home.file("kept.topox")));
          EXPECT_TRUE(saveQuestions.empty());
        }},
       {"save as", menuAction("File", "Save As"), QKeySequence::SaveAs,
        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-       [&] { w->CurrentPath = home.file("kept.topox"); },
+       [&] { savedOnceAs(home.file("kept.topox")); },
        [&] {
          EXPECT_EQ(saveQuestions,
                    (std::vector<std::string>{"Save Diagram | Network Maps (*.topox)"}));
@@ -177,14 +189,14 @@ TEST_F(EditingWindowTest, EachShortcutTriggersItsAction) {
        menuAction("Edit", "Undo"),
        QKeySequence::Undo,
        {},
-       [&] { w->Canvas->AddDevice(MakeDevice("u1", 0, 0, {})); },
+       [&] { w->Canvas()->AddDevice(MakeDevice("u1", 0, 0, {})); },
        [&] { EXPECT_FALSE(diagram().Devices->contains("u1")); }},
       {"redo",
        menuAction("Edit", "Redo"),
        QKeySequence::Redo,
        {},
        [&] {
-         w->Canvas->AddDevice(MakeDevice("u1", 0, 0, {}));
+         w->Canvas()->AddDevice(MakeDevice("u1", 0, 0, {}));
          history().undo();
        },
        [&] { EXPECT_TRUE(scene().Devices.contains("u1")); }},
@@ -211,7 +223,7 @@ TEST_F(EditingWindowTest, EachShortcutTriggersItsAction) {
          EXPECT_EQ(Selected(canvas::kTypeDevice), (std::vector<std::string>{"d1", "d2"}));
          EXPECT_EQ(Selected(canvas::kTypeLink), (std::vector<std::string>{"l1"}));
          EXPECT_EQ(Selected(canvas::kTypeText), (std::vector<std::string>{"t1"}));
-         EXPECT_EQ(w->StatusTool->text(), "Tool: Edit");
+         EXPECT_EQ(w->StatusTool()->text(), "Tool: Edit");
        }},
       {"find",
        menuAction("Edit", "Find Device"),
@@ -219,10 +231,10 @@ TEST_F(EditingWindowTest, EachShortcutTriggersItsAction) {
        {},
        [] {},
        [&] {
-         ASSERT_NE(w->Finder, nullptr);
-         EXPECT_TRUE(w->Finder->isVisible());
-         EXPECT_EQ(QApplication::focusWidget(), w->Finder->Query);
-         w->Finder->Dismiss();
+         ASSERT_NE(w->Finder(), nullptr);
+         EXPECT_TRUE(w->Finder()->isVisible());
+         EXPECT_EQ(QApplication::focusWidget(), w->Finder()->Query);
+         w->Finder()->Dismiss();
        }},
       {"duplicate", menuAction("Edit", "Duplicate"), std::nullopt,
        QKeySequence(Qt::CTRL | Qt::Key_D), selectD1,
@@ -246,7 +258,7 @@ TEST_F(EditingWindowTest, EachShortcutTriggersItsAction) {
          QApplication::clipboard()->setMimeData(RecordsMimeData(one).release());
        },
        [&] { EXPECT_EQ(diagram().Devices->size(), 1u); }},
-      {"edit mode", w->EditModeAction, std::nullopt, QKeySequence(Qt::Key_E), [] {},
+      {"edit mode", w->Actions().EditMode, std::nullopt, QKeySequence(Qt::Key_E), [] {},
        [&] { EXPECT_EQ(view().Tool, canvas::ToolEdit); }},
       {"delete", nullptr, std::nullopt, QKeySequence(Qt::Key_Delete), selectD1,
        [&] { EXPECT_FALSE(diagram().Devices->contains("d1")); }},
@@ -257,7 +269,6 @@ TEST_F(EditingWindowTest, EachShortcutTriggersItsAction) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(w->newDiagram());
     w->setTool(canvas::ToolBrowse);
-    w->CurrentPath.clear();
     saveQuestions.clear();
     view().setFocus();
     QList<QKeySequence> bound = {c.keys};
@@ -278,18 +289,18 @@ TEST_F(EditingWindowTest, SpaceHeldPansAndLetsGoBackToTheToolBefore) {
   w->setTool(canvas::ToolEdit);
   QTest::keyPress(&view(), Qt::Key_Space);
   EXPECT_EQ(view().Tool, canvas::ToolPan);
-  EXPECT_EQ(w->StatusTool->text(), "Tool: Pan");
+  EXPECT_EQ(w->StatusTool()->text(), "Tool: Pan");
   EXPECT_EQ(view().dragMode(), QGraphicsView::ScrollHandDrag);
   QTest::keyRelease(&view(), Qt::Key_Space);
   EXPECT_EQ(view().Tool, canvas::ToolEdit);
-  EXPECT_TRUE(w->EditModeAction->isChecked());
+  EXPECT_TRUE(w->Actions().EditMode->isChecked());
 }
 
 // The keyboard may rest in a dock: the shortcuts still reach the canvas, unless it rests in a
 // field that takes typing.
 TEST_F(EditingWindowTest, ShortcutsWorkFromADockButNotFromATextField) {
   LoadSample();
-  QWidget* tree = w->TemplateDock->Tree;
+  QWidget* tree = w->TemplateList()->Tree;
   tree->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), tree);
   Keys(QKeySequence(Qt::Key_E));
@@ -302,7 +313,7 @@ TEST_F(EditingWindowTest, ShortcutsWorkFromADockButNotFromATextField) {
   Keys(QKeySequence(Qt::CTRL | Qt::Key_D));
   EXPECT_EQ(diagram().Devices->size(), 3u);
 
-  QLineEdit* search = w->TemplateDock->Search;
+  QLineEdit* search = w->TemplateList()->Search;
   search->setFocus();
   const int steps = history().count();
   Keys(QKeySequence(Qt::Key_E));
@@ -319,18 +330,21 @@ TEST_F(EditingWindowTest, ShortcutsWorkFromADockButNotFromATextField) {
 // --- quit and about --------------------------------------------------------------------------
 
 TEST_F(EditingWindowTest, QuitAsksAboutUnsavedChangesLikeClosing) {
-  w->Canvas->AddDevice(MakeDevice("d1", 0, 0, {}));
+  w->Canvas()->AddDevice(MakeDevice("d1", 0, 0, {}));
   questionAnswer = QMessageBox::Cancel;
   Keys(menuAction("File", "Quit")->shortcut());
   EXPECT_EQ(questions, std::vector<std::string>{"Unsaved Changes"});
-  EXPECT_TRUE(w->Window->isVisible());
+  EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(title(), "Wirescape - Untitled *");
 
   questionAnswer = QMessageBox::No;
   menuAction("File", "Quit")->trigger();
   EXPECT_EQ(questions.size(), 2u);
-  EXPECT_FALSE(w->Window->isVisible());
-  EXPECT_TRUE(w->closing);
+  EXPECT_FALSE(w->isVisible());
+  // Closed as the window closes: its state was kept for the next run.
+  std::ifstream log(ui::windowStateLogPath());
+  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("save[close]"), std::string::npos);
 }
 
 TEST_F(EditingWindowTest, AboutNamesTheVersionsInPlainText) {
@@ -365,7 +379,7 @@ TEST_F(EditingWindowTest, FitKeepsProportionsAndShowsEveryItem) {
   }
   // The drawing and its margin span the viewport's width: neither the whole scene nor less.
   EXPECT_NEAR(t.m11() * (drawn.width() + 80), viewport.width(), 6);
-  EXPECT_EQ(w->StatusZoom->text(), QString("Zoom: %1%").arg(qRound(t.m11() * 100)));
+  EXPECT_EQ(w->StatusZoom()->text(), QString("Zoom: %1%").arg(qRound(t.m11() * 100)));
 
   // Nothing drawn: scale 1 around the origin.
   ASSERT_TRUE(w->newDiagram());
@@ -393,8 +407,8 @@ TEST_F(EditingWindowTest, GridAndSnapAreSavedReloadedAndApplied) {
   };
   // A new diagram shows the grid and does not snap to it; this one is saved the other way round.
   EXPECT_TRUE(gridShown());
-  EXPECT_TRUE(w->ShowGridToggle->isChecked());
-  EXPECT_FALSE(w->SnapToGridToggle->isChecked());
+  EXPECT_TRUE(w->Actions().ShowGrid->isChecked());
+  EXPECT_FALSE(w->Actions().SnapToGrid->isChecked());
   menuAction("View", "Show Grid")->trigger();
   menuAction("View", "Snap to Grid")->trigger();
   EXPECT_FALSE(diagram().View.ShowGrid);
@@ -405,18 +419,18 @@ TEST_F(EditingWindowTest, GridAndSnapAreSavedReloadedAndApplied) {
   saveAnswer = home.file("grid.topox");
   ASSERT_TRUE(w->saveDocument(false));
   ASSERT_TRUE(w->newDiagram());
-  EXPECT_TRUE(w->ShowGridToggle->isChecked());
-  EXPECT_FALSE(w->SnapToGridToggle->isChecked());
+  EXPECT_TRUE(w->Actions().ShowGrid->isChecked());
+  EXPECT_FALSE(w->Actions().SnapToGrid->isChecked());
   EXPECT_TRUE(gridShown());
   ASSERT_TRUE(w->openDocumentPath(home.file("grid.topox")));
-  EXPECT_FALSE(w->ShowGridToggle->isChecked());
-  EXPECT_TRUE(w->SnapToGridToggle->isChecked());
+  EXPECT_FALSE(w->Actions().ShowGrid->isChecked());
+  EXPECT_TRUE(w->Actions().SnapToGrid->isChecked());
   EXPECT_FALSE(diagram().View.ShowGrid);
   EXPECT_TRUE(diagram().View.SnapToGrid);
   EXPECT_FALSE(gridShown());
 
   // A template dropped off the grid lands on it.
-  auto listed = w->Templates->List();
+  auto listed = w->Templates()->List();
   ASSERT_TRUE(listed && !listed->empty());
   QMimeData mime;
   mime.setData(kTemplateMimeType, QByteArray::fromStdString(listed->front().ID));
@@ -424,7 +438,7 @@ TEST_F(EditingWindowTest, GridAndSnapAreSavedReloadedAndApplied) {
   QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view().viewport(), &enter);
   QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QTimer::singleShot(0, w->Window, [] {
+  QTimer::singleShot(0, w.get(), [] {
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
   });
   QApplication::sendEvent(view().viewport(), &drop);
@@ -451,30 +465,30 @@ TEST_F(EditingWindowTest, FindSelectsAndCentresADeviceFoundByItsAddress) {
   LoadSample();
   view().centerOn(-1500, -1500);
   Keys(QKeySequence::Find);
-  ASSERT_NE(w->Finder, nullptr);
-  QTest::keyClicks(w->Finder->Query, "30.7");
-  ASSERT_EQ(w->Finder->Matches->count(), 1);
-  EXPECT_EQ(w->Finder->Matches->item(0)->text(), "edge-fw (10.20.30.7)");
+  ASSERT_NE(w->Finder(), nullptr);
+  QTest::keyClicks(w->Finder()->Query, "30.7");
+  ASSERT_EQ(w->Finder()->Matches->count(), 1);
+  EXPECT_EQ(w->Finder()->Matches->item(0)->text(), "edge-fw (10.20.30.7)");
   EXPECT_TRUE(Selected(canvas::kTypeDevice).empty());  // typing alone moves nothing
-  QTest::keyClick(w->Finder->Query, Qt::Key_Return);
+  QTest::keyClick(w->Finder()->Query, Qt::Key_Return);
   EXPECT_EQ(Selected(canvas::kTypeDevice), std::vector<std::string>{"d2"});
   const QPointF centre = DeviceBox("d2")->sceneBoundingRect().center();
   EXPECT_NEAR(ViewCentre().x(), centre.x(), 1);
   EXPECT_NEAR(ViewCentre().y(), centre.y(), 1);
 
   // Both addresses match "10.20"; Next and Previous step through them, wrapping around.
-  w->Finder->Query->setText("10.20");
-  ASSERT_EQ(w->Finder->Matches->count(), 2);
+  w->Finder()->Query->setText("10.20");
+  ASSERT_EQ(w->Finder()->Matches->count(), 2);
   std::vector<std::string> visited;
-  for (QToolButton* button : {w->Finder->Next, w->Finder->Next, w->Finder->Previous}) {
+  for (QToolButton* button : {w->Finder()->Next, w->Finder()->Next, w->Finder()->Previous}) {
     button->click();
     visited.push_back(Selected(canvas::kTypeDevice).at(0));
   }
   EXPECT_EQ(visited, (std::vector<std::string>{"d1", "d2", "d1"}));
-  EXPECT_EQ(w->Finder->Count->text(), "1 of 2");
+  EXPECT_EQ(w->Finder()->Count->text(), "1 of 2");
 
-  QTest::keyClick(w->Finder->Query, Qt::Key_Escape);
-  EXPECT_FALSE(w->Finder->isVisible());
+  QTest::keyClick(w->Finder()->Query, Qt::Key_Escape);
+  EXPECT_FALSE(w->Finder()->isVisible());
   EXPECT_EQ(QApplication::focusWidget(), &view());
 }
 
@@ -577,7 +591,7 @@ TEST_F(EditingWindowTest, PasteAddsCopiesToAnotherDocumentAtThePointerOrOffset) 
 
   ASSERT_TRUE(w->newDiagram());
   view().setFocus();
-  QCursor::setPos(w->Window->mapToGlobal(QPoint(-50, -50)));  // away from the canvas
+  QCursor::setPos(w->mapToGlobal(QPoint(-50, -50)));  // away from the canvas
   Keys(QKeySequence::Paste);
   ASSERT_EQ(history().count(), 1);
   EXPECT_EQ(history().undoText(), "Paste");

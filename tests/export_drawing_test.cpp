@@ -367,9 +367,9 @@ TEST_F(ExportDrawingHandlerTest, AsksThenWritesOrWarns) {
   EXPECT_EQ(warnings, std::vector<std::string>{"Export Failed: export: nothing to draw"});
   EXPECT_FALSE(fs::exists(home.file("plan.png")));
 
-  w->Canvas->AddDevice(test::MakeDevice("d1", 300, 200, {{"p1", "Gi1", "right", 1}}, "sw1"));
-  w->Canvas->AddDevice(test::MakeDevice("d2", -900, 200, {{"p2", "Gi2", "left", 1}}, "sw2"));
-  const bool dirtyBefore = w->Dirty;
+  w->Canvas()->AddDevice(test::MakeDevice("d1", 300, 200, {{"p1", "Gi1", "right", 1}}, "sw1"));
+  w->Canvas()->AddDevice(test::MakeDevice("d2", -900, 200, {{"p2", "Gi2", "left", 1}}, "sw2"));
+  const bool dirtyBefore = w->File().Dirty();
   struct Case {
     DrawingFormat format;
     std::string answer, written, question, warning;
@@ -396,11 +396,11 @@ TEST_F(ExportDrawingHandlerTest, AsksThenWritesOrWarns) {
       EXPECT_TRUE(fs::exists(home.file(c.written)));
     }
   }
-  EXPECT_EQ(w->Dirty, dirtyBefore);
+  EXPECT_EQ(w->File().Dirty(), dirtyBefore);
 
   // A cancelled dialog asks for no file; a selection is offered when there is one.
   saveQuestions.clear();
-  w->Canvas->Scene->Devices.at("d1")->Rect->setSelected(true);
+  w->Canvas()->Scene->Devices.at("d1")->Rect->setSelected(true);
   w->exportDrawing(answer(std::nullopt));
   EXPECT_TRUE(saveQuestions.empty());
   EXPECT_EQ(selectionOffered.back(), true);
@@ -416,7 +416,7 @@ TEST_F(ExportDrawingHandlerTest, AsksThenWritesOrWarns) {
   ASSERT_FALSE(one.isNull());
   EXPECT_LT(one.width(), 600);
   EXPECT_GT(both.width(), 2 * 1200) << "two devices 1200 units apart at 2x";
-  EXPECT_TRUE(w->Canvas->Scene->Devices.at("d1")->Rect->isSelected());
+  EXPECT_TRUE(w->Canvas()->Scene->Devices.at("d1")->Rect->isSelected());
 
   // The name the extension makes is asked about before it is replaced.
   test::WriteFile(home.file("keep.svg"), "earlier work");

@@ -239,14 +239,14 @@ TEST_F(ExportTest, PdfIsOneA4PortraitPageWithTheSceneAtTheTop) {
 class ExportHandlerTest : public test::TempHomeWindowTest {};
 
 TEST_F(ExportHandlerTest, PngHandler) {
-  w->Canvas->AddDevice(test::MakeDevice("d1", 300, 200, {{"p1", "Gi1", "right", 1}}));
+  w->Canvas()->AddDevice(test::MakeDevice("d1", 300, 200, {{"p1", "Gi1", "right", 1}}));
   // The export ignores where the view looks and what is selected.
-  w->Canvas->View->scale(3, 3);
-  w->Canvas->View->centerOn(-1500, -1500);
-  w->Canvas->Scene->Devices.at("d1")->Rect->setSelected(true);
-  const QPointF device = w->Canvas->Scene->Devices.at("d1")->Rect->sceneBoundingRect().center();
+  w->Canvas()->View->scale(3, 3);
+  w->Canvas()->View->centerOn(-1500, -1500);
+  w->Canvas()->Scene->Devices.at("d1")->Rect->setSelected(true);
+  const QPointF device = w->Canvas()->Scene->Devices.at("d1")->Rect->sceneBoundingRect().center();
   const std::string titleBefore = title();
-  const bool dirtyBefore = w->Dirty;
+  const bool dirtyBefore = w->File().Dirty();
   fs::create_directory(home.file("v1.2"));
 
   struct Case {
@@ -284,9 +284,9 @@ TEST_F(ExportHandlerTest, PngHandler) {
     EXPECT_NE(image.pixel(pixelOf(device)), kWhite) << c.answer << ": device not drawn";
   }
   EXPECT_EQ(title(), titleBefore);
-  EXPECT_EQ(w->Dirty, dirtyBefore);
-  EXPECT_TRUE(w->Canvas->Scene->Devices.at("d1")->Rect->isSelected());
-  EXPECT_DOUBLE_EQ(w->Canvas->View->transform().m11(), 3);
+  EXPECT_EQ(w->File().Dirty(), dirtyBefore);
+  EXPECT_TRUE(w->Canvas()->Scene->Devices.at("d1")->Rect->isSelected());
+  EXPECT_DOUBLE_EQ(w->Canvas()->View->transform().m11(), 3);
 }
 
 // A dark colour scheme stays on screen; the export comes out dark on white.
@@ -297,11 +297,11 @@ TEST_F(ExportHandlerTest, ExportsOnPaperWhateverTheColourScheme) {
   dark.setColor(QPalette::AlternateBase, QColor(50, 50, 50));
   dark.setColor(QPalette::Mid, QColor(90, 90, 90));
   dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-  canvas::Scene& scene = *w->Canvas->Scene;
-  w->Canvas->AddDevice(test::MakeDevice("a", 0, 0, {{"p1", "Gi1", "right", 1}}));
-  w->Canvas->AddDevice(test::MakeDevice("b", 400, 0, {{"p2", "Gi2", "left", 1}}));
+  canvas::Scene& scene = *w->Canvas()->Scene;
+  w->Canvas()->AddDevice(test::MakeDevice("a", 0, 0, {{"p1", "Gi1", "right", 1}}));
+  w->Canvas()->AddDevice(test::MakeDevice("b", 400, 0, {{"p2", "Gi2", "left", 1}}));
   auto link = test::MakeLink("l1", "a", "p1", "b", "p2", "fiber", "uplink");
-  test::Put(*w->Canvas->Diagram(), link);
+  test::Put(*w->Canvas()->Diagram(), link);
   ASSERT_TRUE(scene.AddLink(link));
   scene.ApplyPalette(dark);
   canvas::LinkItem& linkItem = *scene.Links.at("l1");
@@ -352,7 +352,7 @@ TEST_F(ExportHandlerTest, PdfHandler) {
     if (c.written.empty()) continue;
     EXPECT_EQ(test::ReadFile(home.file(c.written)).substr(0, 5), "%PDF-") << c.answer;
   }
-  EXPECT_FALSE(w->Dirty);
+  EXPECT_FALSE(w->File().Dirty());
   EXPECT_EQ(title(), "Wirescape - Untitled");
 }
 
@@ -400,7 +400,7 @@ TEST_F(ExportHandlerTest, EverySaveDialogAsksBeforeReplacingTheNameItAppends) {
 // A write that fails once the file is open (here: the file size limit a full disk would set)
 // reports the failure and leaves the earlier export as it was, with nothing half-written beside.
 TEST_F(ExportHandlerTest, AnExportThatFailsPartWayLeavesTheEarlierFile) {
-  w->Canvas->AddDevice(test::MakeDevice("d1", 300, 200, {{"p1", "Gi1", "right", 1}}));
+  w->Canvas()->AddDevice(test::MakeDevice("d1", 300, 200, {{"p1", "Gi1", "right", 1}}));
   for (const char* name : {"plan.png", "plan.pdf"}) {
     SCOPED_TRACE(name);
     const std::string target = home.file(name);
@@ -426,9 +426,9 @@ TEST_F(ExportHandlerTest, AnExportThatFailsPartWayLeavesTheEarlierFile) {
 TEST_F(ExportHandlerTest, TheWarningShowsTheCanvasInItsScreenColours) {
   QPalette dark;
   dark.setColor(QPalette::Window, QColor(20, 20, 20));
-  w->Canvas->Scene->ApplyPalette(dark);
+  w->Canvas()->Scene->ApplyPalette(dark);
   std::optional<QColor> duringWarning;
-  OnWarning = [&] { duringWarning = w->Canvas->Scene->QScene->backgroundBrush().color(); };
+  OnWarning = [&] { duringWarning = w->Canvas()->Scene->QScene->backgroundBrush().color(); };
   saveAnswer = home.file("missing/diagram.png");
   w->exportPNG();
   ASSERT_TRUE(duringWarning);

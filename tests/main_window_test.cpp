@@ -8,10 +8,12 @@
 #include <QDockWidget>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QUndoStack>
 #include <filesystem>
 #include <functional>
@@ -35,27 +37,27 @@ class MainWindowTest : public test::TempHomeWindowTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(TempHomeWindowTest::SetUp());
-    w->prompts.OpenFile = [this](QWidget*, const QString&, const QString&) {
+    w->prompts().OpenFile = [this](QWidget*, const QString&, const QString&) {
       return QString::fromStdString(openAnswer);
     };
-    w->prompts.Question = [this](QWidget*, const QString& title, const QString&) {
+    w->prompts().Question = [this](QWidget*, const QString& title, const QString&) {
       questions.push_back(title.toStdString());
       return questionAnswer;
     };
-    w->prompts.Confirm = [this](QWidget*, const QString& title, const QString&) {
+    w->prompts().Confirm = [this](QWidget*, const QString& title, const QString&) {
       questions.push_back(title.toStdString());
       return false;
     };
   }
 
-  Diagram& diagram() { return *w->Canvas->Diagram(); }
-  canvas::Scene& scene() { return *w->Canvas->Scene; }
-  canvas::View& view() { return *w->Canvas->View; }
+  Diagram& diagram() { return *w->Canvas()->Diagram(); }
+  canvas::Scene& scene() { return *w->Canvas()->Scene; }
+  canvas::View& view() { return *w->Canvas()->View; }
 
   // One undoable change on the canvas.
   void addDevice(const std::string& id, double x = 0, double y = 0,
                  const std::string& hostname = "") {
-    w->Canvas->AddDevice(
+    w->Canvas()->AddDevice(
         MakeDevice(id, x, y, {{"p1", "Gi1", "right", 1}, {"p2", "", "left", 2}}, hostname));
   }
 
@@ -76,7 +78,7 @@ TEST_F(MainWindowTest, TitleFollowsPathAndChanges) {
   EXPECT_EQ(title(), "Wirescape - Untitled");
   addDevice("d1");
   EXPECT_EQ(title(), "Wirescape - Untitled *");
-  EXPECT_TRUE(w->Dirty);
+  EXPECT_TRUE(w->File().Dirty());
 }
 
 TEST_F(MainWindowTest, SaveAddsTheExtensionRetitlesAndHeadsTheRecentList) {
@@ -85,25 +87,25 @@ TEST_F(MainWindowTest, SaveAddsTheExtensionRetitlesAndHeadsTheRecentList) {
   ASSERT_TRUE(w->saveDocument(false));
   EXPECT_TRUE(std::filesystem::exists(home.file("office.topox")));
   EXPECT_EQ(title(), "Wirescape - office.topox");
-  ASSERT_FALSE(w->RecentFiles.empty());
-  EXPECT_EQ(w->RecentFiles.front(), home.file("office.topox"));
-  EXPECT_EQ(w->RecentMenu->actions().front()->text(), "office.topox");
+  ASSERT_FALSE(w->Recent().Files().empty());
+  EXPECT_EQ(w->Recent().Files().front(), home.file("office.topox"));
+  EXPECT_EQ(w->Recent().Menu()->actions().front()->text(), "office.topox");
 
   saveAnswer = home.file("plan.json");
   ASSERT_TRUE(w->saveDocument(true));
   EXPECT_TRUE(std::filesystem::exists(home.file("plan.json")));
   EXPECT_EQ(title(), "Wirescape - plan.json");
-  EXPECT_EQ(w->RecentFiles.size(), 2u);
+  EXPECT_EQ(w->Recent().Files().size(), 2u);
 
   // Undo after a save: the document is changed again.
-  w->Canvas->History()->undo();
-  EXPECT_TRUE(w->Dirty);
+  w->Canvas()->History()->undo();
+  EXPECT_TRUE(w->File().Dirty());
   EXPECT_EQ(title(), "Wirescape - plan.json *");
 
   // Cancelling the dialog of "Save As" changes nothing.
   saveAnswer.clear();
   EXPECT_TRUE(w->saveDocument(true));
-  EXPECT_EQ(w->CurrentPath, home.file("plan.json"));
+  EXPECT_EQ(w->File().Path(), home.file("plan.json"));
 }
 
 // A document opened and saved again keeps what it held besides the diagram; "New" starts empty.
@@ -150,14 +152,14 @@ TEST_F(MainWindowTest, OpeningShowsTheBusyCursorButNotOverAWarning) {
     const QCursor* c = QGuiApplication::overrideCursor();
     return c ? static_cast<int>(c->shape()) : -1;
   };
-  QObject::connect(w->Canvas->View, &canvas::View::zoomChanged,
+  QObject::connect(w->Canvas()->View, &canvas::View::zoomChanged,
                    [&] { shapes.push_back(cursorShape()); });
   ASSERT_TRUE(w->openDocumentPath(home.file("busy.topox")));
   EXPECT_EQ(shapes, std::vector<int>{Qt::WaitCursor});
   EXPECT_EQ(cursorShape(), -1) << "restored afterwards";
 
   std::vector<int> duringWarning;
-  w->prompts.Warning = [&](QWidget*, const QString&, const QString&) {
+  w->prompts().Warning = [&](QWidget*, const QString&, const QString&) {
     duringWarning.push_back(cursorShape());
   };
   test::WriteFile(home.file("broken.topox"), "not an archive");
@@ -173,21 +175,23 @@ TEST_F(MainWindowTest, TheDockShowsWhatAFailedFolderImportStored) {
   test::WriteFile(folder + "/a.json",
                   R"({"id":"zz-first","vendor":"Zed","model":"First","ports":[]})");
   test::WriteFile(folder + "/b.json", "{ not json");
-  w->prompts.OpenFolder = [&](QWidget*, const QString&) { return QString::fromStdString(folder); };
-  ASSERT_FALSE(w->TemplateDock->Items.contains("zz-first"));
+  w->prompts().OpenFolder = [&](QWidget*, const QString&) {
+    return QString::fromStdString(folder);
+  };
+  ASSERT_FALSE(w->TemplateList()->Items.contains("zz-first"));
   w->importTemplateFolder();
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].rfind("Import Failed: ", 0), 0u) << warnings[0];
-  EXPECT_TRUE(w->TemplateDock->Items.contains("zz-first"));
+  EXPECT_TRUE(w->TemplateList()->Items.contains("zz-first"));
 }
 
 TEST_F(MainWindowTest, FailedOpenKeepsTheDiagramAndTitle) {
   addDevice("d1");
-  const auto before = w->Canvas->Diagram();
+  const auto before = w->Canvas()->Diagram();
   test::WriteFile(home.file("junk.topox"), "not an archive");
   openAnswer = home.file("junk.topox");
   EXPECT_FALSE(w->openDocument());
-  EXPECT_EQ(w->Canvas->Diagram(), before);
+  EXPECT_EQ(w->Canvas()->Diagram(), before);
   EXPECT_EQ(title(), "Wirescape - Untitled *");
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "Open Failed: Not a zip archive");
@@ -195,13 +199,13 @@ TEST_F(MainWindowTest, FailedOpenKeepsTheDiagramAndTitle) {
 }
 
 TEST_F(MainWindowTest, SavingUnderTheEditToolSwitchesToBrowse) {
-  w->EditModeAction->trigger();
-  EXPECT_EQ(w->StatusTool->text(), "Tool: Edit");
+  w->Actions().EditMode->trigger();
+  EXPECT_EQ(w->StatusTool()->text(), "Tool: Edit");
   saveAnswer = home.file("a.topox");
   ASSERT_TRUE(w->saveDocument(false));
   EXPECT_EQ(view().Tool, canvas::ToolBrowse);
-  EXPECT_EQ(w->StatusTool->text(), "Tool: Browse");
-  EXPECT_FALSE(w->EditModeAction->isChecked());
+  EXPECT_EQ(w->StatusTool()->text(), "Tool: Browse");
+  EXPECT_FALSE(w->Actions().EditMode->isChecked());
 }
 
 TEST_F(MainWindowTest, ZoomAndCentreAreSavedAndRestored) {
@@ -221,25 +225,25 @@ TEST_F(MainWindowTest, ZoomAndCentreAreSavedAndRestored) {
   const QPointF back = view().mapToScene(view().viewport()->rect().center());
   EXPECT_NEAR(back.x(), centre.x(), 1.0);
   EXPECT_NEAR(back.y(), centre.y(), 1.0);
-  EXPECT_EQ(w->StatusZoom->text(), "Zoom: 121%");
+  EXPECT_EQ(w->StatusZoom()->text(), "Zoom: 121%");
 }
 
 TEST_F(MainWindowTest, ZoomLabelFollowsEveryZoomChange) {
-  EXPECT_EQ(w->StatusZoom->text(), "Zoom: 100%");
+  EXPECT_EQ(w->StatusZoom()->text(), "Zoom: 100%");
   w->zoomBy(1.1);
-  EXPECT_EQ(w->StatusZoom->text(), "Zoom: 110%");
+  EXPECT_EQ(w->StatusZoom()->text(), "Zoom: 110%");
   w->zoomBy(0.9);
-  EXPECT_EQ(w->StatusZoom->text(), "Zoom: 99%");
+  EXPECT_EQ(w->StatusZoom()->text(), "Zoom: 99%");
   view().zoomToPoint(QPoint(10, 10), 2.0);
-  EXPECT_EQ(w->StatusZoom->text(), "Zoom: 198%");
+  EXPECT_EQ(w->StatusZoom()->text(), "Zoom: 198%");
 }
 
 TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
   std::vector<std::string> menus;
-  for (QAction* a : w->Window->menuBar()->actions()) menus.push_back(a->text().toStdString());
+  for (QAction* a : w->menuBar()->actions()) menus.push_back(a->text().toStdString());
   EXPECT_EQ(menus, (std::vector<std::string>{"File", "Edit", "View", "Diagram", "Templates",
                                              "Monitoring", "Tools", "Help"}));
-  const auto menu = [&](int i) { return w->Window->menuBar()->actions()[i]->menu(); };
+  const auto menu = [&](int i) { return w->menuBar()->actions()[i]->menu(); };
   EXPECT_EQ(
       actionTexts(menu(0)),
       (std::vector<std::string>{"New", "Open", "Save", "Save As", "Recent Files", "---",
@@ -265,37 +269,37 @@ TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
   EXPECT_FALSE(menu(2)->actions()[7]->isChecked());
   EXPECT_TRUE(menu(2)->actions()[9]->isChecked());
 
-  std::vector<std::string> bar = actionTexts(w->Toolbar);
+  std::vector<std::string> bar = actionTexts(w->Toolbar());
   bar[4] = bar[5] = "?";  // the undo and redo texts come from the stack
   EXPECT_EQ(bar, (std::vector<std::string>{"New", "Open", "Save", "---", "?", "?", "---", "Zoom In",
                                            "Zoom Out", "Fit", "---", "Pan", "Edit mode", "Text",
                                            "Add Group"}));
-  EXPECT_EQ(w->Toolbar->objectName(), "MainToolbar");
-  EXPECT_FALSE(w->UndoAction->isEnabled());
+  EXPECT_EQ(w->Toolbar()->objectName(), "MainToolbar");
+  EXPECT_FALSE(w->Actions().Undo->isEnabled());
   addDevice("d1");
-  EXPECT_TRUE(w->UndoAction->isEnabled());
-  EXPECT_EQ(w->UndoAction->text(), "Undo Add Device");
+  EXPECT_TRUE(w->Actions().Undo->isEnabled());
+  EXPECT_EQ(w->Actions().Undo->text(), "Undo Add Device");
 }
 
 TEST_F(MainWindowTest, ToolTexts) {
-  EXPECT_EQ(w->StatusTool->text(), "Tool: Select");
-  w->EditModeAction->trigger();
-  EXPECT_EQ(w->StatusTool->text(), "Tool: Edit");
-  EXPECT_EQ(w->EditModeAction->text(), "Exit edit mode");
-  w->EditModeAction->trigger();
-  EXPECT_EQ(w->StatusTool->text(), "Tool: Browse");
-  EXPECT_EQ(w->EditModeAction->text(), "Edit mode");
-  w->EditModeAction->trigger();
-  w->Toolbar->actions()[11]->trigger();  // "Pan"
-  EXPECT_EQ(w->StatusTool->text(), "Tool: Pan");
-  EXPECT_FALSE(w->EditModeAction->isChecked());
+  EXPECT_EQ(w->StatusTool()->text(), "Tool: Select");
+  w->Actions().EditMode->trigger();
+  EXPECT_EQ(w->StatusTool()->text(), "Tool: Edit");
+  EXPECT_EQ(w->Actions().EditMode->text(), "Exit edit mode");
+  w->Actions().EditMode->trigger();
+  EXPECT_EQ(w->StatusTool()->text(), "Tool: Browse");
+  EXPECT_EQ(w->Actions().EditMode->text(), "Edit mode");
+  w->Actions().EditMode->trigger();
+  w->Toolbar()->actions()[11]->trigger();  // "Pan"
+  EXPECT_EQ(w->StatusTool()->text(), "Tool: Pan");
+  EXPECT_FALSE(w->Actions().EditMode->isChecked());
   EXPECT_EQ(view().Tool, canvas::ToolPan);
   w->setTool(canvas::ToolText);
-  EXPECT_EQ(w->StatusTool->text(), "Tool: Text");
+  EXPECT_EQ(w->StatusTool()->text(), "Tool: Text");
 }
 
 QString inspectorText(MainWindow& w) {
-  if (auto* label = qobject_cast<QLabel*>(w.InspectorDock->widget())) return label->text();
+  if (auto* label = qobject_cast<QLabel*>(w.InspectorDock()->widget())) return label->text();
   return "<form>";
 }
 
@@ -321,22 +325,28 @@ TEST_F(MainWindowTest, EndpointTextsAndTheirWrapping) {
   Ensure(d.Devices)["a"] = MakeDevice("a", 0, 0, {{"p1", "Gi1"}}, "sw1");
   Ensure(d.Devices)["b"] = MakeDevice("b", 0, 0, {{"p2", ""}}, "");
   auto link = MakeLink("l", "a", "p1", "b", "p2", "fiber");
-  EXPECT_EQ(w->linkEndpointsLabel(*link), "sw1:Gi1 -> p2");
-  EXPECT_EQ(wrapEndpointLabel(w->linkEndpointsLabel(*link)), "sw1:Gi1\n-> p2");
-  EXPECT_EQ(w->linkEndpointsLabel(*MakeLink("m", "a", "p1", "gone", "x9")), "sw1:Gi1 -> x9");
-  EXPECT_EQ(w->linkEndpointsLabel(*MakeLink("n", "a", "p1", "", "")), "");
+  EXPECT_EQ(LinkEndpointsLabel(*w->Canvas()->Diagram(), *link), "sw1:Gi1 -> p2");
+  EXPECT_EQ(wrapEndpointLabel(LinkEndpointsLabel(*w->Canvas()->Diagram(), *link)),
+            "sw1:Gi1\n-> p2");
+  EXPECT_EQ(LinkEndpointsLabel(*w->Canvas()->Diagram(), *MakeLink("m", "a", "p1", "gone", "x9")),
+            "sw1:Gi1 -> x9");
+  EXPECT_EQ(LinkEndpointsLabel(*w->Canvas()->Diagram(), *MakeLink("n", "a", "p1", "", "")), "");
 
   auto stack = std::make_shared<Stack>();
   stack->ID = "s";
   stack->Name = "  ";
   Ensure(d.Stacks)["s"] = stack;
-  EXPECT_EQ(w->endpointLabel("", "", StackEndpoint{"s", "", "", true}), "Stack");
+  EXPECT_EQ(EndpointLabel(*w->Canvas()->Diagram(), "", "", StackEndpoint{"s", "", "", true}),
+            "Stack");
   stack->Vendor = "Cisco";
   stack->Model = "C9300";
-  EXPECT_EQ(w->endpointLabel("", "", StackEndpoint{"s", "", "", true}), "Cisco C9300");
+  EXPECT_EQ(EndpointLabel(*w->Canvas()->Diagram(), "", "", StackEndpoint{"s", "", "", true}),
+            "Cisco C9300");
   stack->Members = std::vector<StackMember>{{"m1", "a", 1, "", 0}};
-  EXPECT_EQ(w->endpointLabel("", "", StackEndpoint{"s", "m1", "p1", false}), "sw1:Gi1");
-  EXPECT_EQ(w->endpointLabel("", "", StackEndpoint{"s", "zz", "p7", false}), "p7");
+  EXPECT_EQ(EndpointLabel(*w->Canvas()->Diagram(), "", "", StackEndpoint{"s", "m1", "p1", false}),
+            "sw1:Gi1");
+  EXPECT_EQ(EndpointLabel(*w->Canvas()->Diagram(), "", "", StackEndpoint{"s", "zz", "p7", false}),
+            "p7");
 
   const std::pair<const char*, const char*> wraps[] = {{"", ""},
                                                        {"abc", "abc"},
@@ -356,10 +366,10 @@ TEST_F(MainWindowTest, EndpointTextsAndTheirWrapping) {
 TEST_F(MainWindowTest, InspectorEditsAreTrimmedAndRecordedOnce) {
   addDevice("d1", 0, 0, "old");
   scene().Devices.at("d1")->Rect->setSelected(true);
-  auto* form = w->InspectorDock->widget();
+  auto* form = w->InspectorDock()->widget();
   auto fields = form->findChildren<QLineEdit*>();
   ASSERT_EQ(fields.size(), 2);
-  QUndoStack& history = *w->Canvas->History();
+  QUndoStack& history = *w->Canvas()->History();
   const int before = history.count();
   fields[0]->setText("core-1 ");
   emit fields[0]->editingFinished();
@@ -381,27 +391,27 @@ TEST_F(MainWindowTest, InspectorEditsAreTrimmedAndRecordedOnce) {
 
 TEST_F(MainWindowTest, UnsavedChangesAreAskedAboutBeforeNewOpenAndRecentFiles) {
   addDevice("d1");
-  const auto before = w->Canvas->Diagram();
+  const auto before = w->Canvas()->Diagram();
   // Yes, then cancelling the save dialog, cancels the "New": nothing is lost.
   questionAnswer = QMessageBox::Yes;
   saveAnswer.clear();
   ASSERT_TRUE(w->newDiagram());
   EXPECT_EQ(questions.size(), 1u);
-  EXPECT_EQ(w->Canvas->Diagram(), before);
-  EXPECT_TRUE(w->Dirty);
+  EXPECT_EQ(w->Canvas()->Diagram(), before);
+  EXPECT_TRUE(w->File().Dirty());
 
   // The same for closing the window.
-  EXPECT_FALSE(w->Window->close());
-  EXPECT_TRUE(w->Window->isVisible());
+  EXPECT_FALSE(w->close());
+  EXPECT_TRUE(w->isVisible());
 
   // Cancel keeps everything; No goes on and discards.
   questionAnswer = QMessageBox::Cancel;
   ASSERT_TRUE(w->newDiagram());
-  EXPECT_EQ(w->Canvas->Diagram(), before);
+  EXPECT_EQ(w->Canvas()->Diagram(), before);
   questionAnswer = QMessageBox::No;
   ASSERT_TRUE(w->newDiagram());
-  EXPECT_NE(w->Canvas->Diagram(), before);
-  EXPECT_FALSE(w->Dirty);
+  EXPECT_NE(w->Canvas()->Diagram(), before);
+  EXPECT_FALSE(w->File().Dirty());
 
   // A recent file asks too.
   saveAnswer = home.file("r.topox");
@@ -409,15 +419,15 @@ TEST_F(MainWindowTest, UnsavedChangesAreAskedAboutBeforeNewOpenAndRecentFiles) {
   addDevice("d2");
   questions.clear();
   questionAnswer = QMessageBox::Cancel;
-  w->RecentMenu->actions().front()->trigger();
+  w->Recent().Menu()->actions().front()->trigger();
   EXPECT_EQ(questions.size(), 1u);
-  EXPECT_TRUE(w->Dirty);
+  EXPECT_TRUE(w->File().Dirty());
 }
 
 TEST_F(MainWindowTest, LegendFollowsTheDiagramOnScreen) {
   auto findSwatchStyles = [&] {
     QStringList styles;
-    for (QLabel* l : w->LegendDock->widget()->findChildren<QLabel*>()) {
+    for (QLabel* l : w->LegendDock()->widget()->findChildren<QLabel*>()) {
       if (!l->styleSheet().isEmpty()) styles << l->styleSheet();
     }
     return styles.join("|");
@@ -433,16 +443,16 @@ TEST_F(MainWindowTest, LegendFollowsTheDiagramOnScreen) {
 }
 
 TEST_F(MainWindowTest, DocksAndTheirToggles) {
-  EXPECT_EQ(w->TemplateDock->Dock->objectName(), "TemplatesDock");
-  EXPECT_EQ(w->InspectorDock->objectName(), "InspectorDock");
-  EXPECT_EQ(w->LegendDock->objectName(), "LegendDock");
-  EXPECT_EQ(w->Window->dockWidgetArea(w->TemplateDock->Dock), Qt::LeftDockWidgetArea);
-  EXPECT_EQ(w->Window->dockWidgetArea(w->LegendDock), Qt::RightDockWidgetArea);
-  w->LegendToggle->trigger();
-  EXPECT_FALSE(w->LegendDock->isVisible());
+  EXPECT_EQ(w->TemplateList()->Dock->objectName(), "TemplatesDock");
+  EXPECT_EQ(w->InspectorDock()->objectName(), "InspectorDock");
+  EXPECT_EQ(w->LegendDock()->objectName(), "LegendDock");
+  EXPECT_EQ(w->dockWidgetArea(w->TemplateList()->Dock), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(w->dockWidgetArea(w->LegendDock()), Qt::RightDockWidgetArea);
+  w->Actions().LegendToggle->trigger();
+  EXPECT_FALSE(w->LegendDock()->isVisible());
   EXPECT_FALSE(qsettings()->value("ui/legend_visible", true).toBool());
-  w->LegendDock->show();
-  EXPECT_TRUE(w->LegendToggle->isChecked());
+  w->LegendDock()->show();
+  EXPECT_TRUE(w->Actions().LegendToggle->isChecked());
 }
 
 }  // namespace
@@ -474,7 +484,7 @@ TEST_F(MainWindowTest, ClickingDevicesInTurnMovesNothing) {
   EXPECT_EQ(scene().Devices.at("a")->Rect->pos(), QPointF(0, 0));
   EXPECT_EQ(scene().Devices.at("b")->Rect->pos(), QPointF(-150, 250));
   EXPECT_EQ(diagram().Devices->at("b")->PosY, 250);
-  EXPECT_EQ(w->Canvas->History()->undoText(), "Add Device");
+  EXPECT_EQ(w->Canvas()->History()->undoText(), "Add Device");
 }
 
 }  // namespace
@@ -488,7 +498,7 @@ namespace {
 TEST_F(MainWindowTest, InspectorPagesKeepTheCanvasWidth) {
   auto device = MakeDevice("d1", 0, 0, {{"p1", "Gi1"}}, std::string(60, 'h'));
   device->UUID = std::string(64, 'u');
-  w->Canvas->AddDevice(device);
+  w->Canvas()->AddDevice(device);
   QCoreApplication::processEvents();
   const int before = view().viewport()->width();
   scene().Devices.at("d1")->Rect->setSelected(true);

@@ -22,7 +22,7 @@ namespace ws::test {
 namespace {
 
 QAction* templatesAction(ui::MainWindow& w, const QString& text) {
-  for (QAction* menu : w.Window->menuBar()->actions()) {
+  for (QAction* menu : w.menuBar()->actions()) {
     if (menu->text() != "Templates" || !menu->menu()) continue;
     for (QAction* a : menu->menu()->actions()) {
       if (a->text() == text) return a;
@@ -35,15 +35,15 @@ class NetBoxImportWindow : public TempHomeWindowTest {
  protected:
   void SetUp() override {
     TempHomeWindowTest::SetUp();
-    w->prompts.OpenFiles = [this](QWidget*, const QString& caption, const QString& filter) {
+    w->prompts().OpenFiles = [this](QWidget*, const QString& caption, const QString& filter) {
       questions.push_back(caption.toStdString() + " | " + filter.toStdString());
       return filesAnswer;
     };
-    w->prompts.OpenFolder = [this](QWidget*, const QString& caption) {
+    w->prompts().OpenFolder = [this](QWidget*, const QString& caption) {
       questions.push_back(caption.toStdString());
       return folderAnswer;
     };
-    w->prompts.Inform = [this](QWidget*, const QString& title, const QString& text) {
+    w->prompts().Inform = [this](QWidget*, const QString& title, const QString& text) {
       informs.push_back(title.toStdString() + ": " + text.toStdString());
     };
   }
@@ -51,7 +51,7 @@ class NetBoxImportWindow : public TempHomeWindowTest {
   // Vendor entry text → model texts under it.
   std::map<std::string, std::vector<std::string>> dockEntries() const {
     std::map<std::string, std::vector<std::string>> out;
-    QTreeWidget* tree = w->TemplateDock->Tree;
+    QTreeWidget* tree = w->TemplateList()->Tree;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
       QTreeWidgetItem* vendor = tree->topLevelItem(i);
       auto& models = out[vendor->text(0).toStdString()];
@@ -85,14 +85,14 @@ TEST_F(NetBoxImportWindow, ImportedTypesAppearInTheDockAndPlaceTheirPorts) {
   EXPECT_EQ(entries["Ubiquiti"], (std::vector<std::string>{"NanoStation M2", "U6 Pro"}));
   EXPECT_NE(std::find(entries["Cisco"].begin(), entries["Cisco"].end(), "Catalyst 9300L-48P-4G"),
             entries["Cisco"].end());
-  ASSERT_TRUE(w->TemplateDock->Items.contains("cisco-c9300l-48p-4g"));
+  ASSERT_TRUE(w->TemplateList()->Items.contains("cisco-c9300l-48p-4g"));
 
   // A device of the imported switch: copper at the bottom, uplinks on top, the rest on the right.
-  auto t = w->templateByID("cisco-c9300l-48p-4g");
+  auto t = w->Templates()->Get("cisco-c9300l-48p-4g");
   ASSERT_TRUE(t);
   auto device = ui::deviceFromTemplate(*t, {});
-  w->Canvas->AddDevice(device);
-  auto item = w->Canvas->Scene->Devices.at(device->ID);
+  w->Canvas()->AddDevice(device);
+  auto item = w->Canvas()->Scene->Devices.at(device->ID);
   const QRectF box = item->Rect->sceneBoundingRect();
   std::map<std::string, int> sides;
   for (const auto& [id, p] : item->Ports) {

@@ -531,10 +531,10 @@ TEST_F(PortChannelMenu, OpensOverTheWindowAndPushesTheStep) {
   Put(*d, MakeDevice(kB, 500, 0, {{"gb1", "Gi0/1", "left", 1}}, "acc1"));
   Put(*d, MakeLink("lk", kA, "ga1", kB, "gb1"));
   w->loadDiagramData(d);
-  ASSERT_FALSE(w->Dirty);
+  ASSERT_FALSE(w->File().Dirty());
 
   QAction* item = nullptr;
-  for (QAction* menu : w->Window->menuBar()->actions()) {
+  for (QAction* menu : w->menuBar()->actions()) {
     if (menu->text() != "Diagram") continue;
     for (QAction* a : menu->menu()->actions())
       if (a->text() == "Port Channels") item = a;
@@ -558,11 +558,11 @@ TEST_F(PortChannelMenu, OpensOverTheWindowAndPushesTheStep) {
   });
   item->trigger();
   EXPECT_EQ(title, "Port Channels");
-  EXPECT_EQ(parent, w->Window);
-  EXPECT_EQ(w->Canvas->History()->count(), 1);
+  EXPECT_EQ(parent, w.get());
+  EXPECT_EQ(w->Canvas()->History()->count(), 1);
   EXPECT_EQ(logicalLinks(*d).size(), 1u);
-  EXPECT_TRUE(w->Dirty);
-  EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled *");
+  EXPECT_TRUE(w->File().Dirty());
+  EXPECT_EQ(w->windowTitle(), "Wirescape - Untitled *");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -217,7 +218,7 @@ TEST(ProjectSettingsDialog, WithoutADiagramApplyDoesNothing) {
 
 // The swatch style of one legend row in the window's legend dock.
 std::string legendSwatch(MainWindow& w, const std::string& name) {
-  QWidget* legend = w.LegendDock ? w.LegendDock->widget() : nullptr;
+  QWidget* legend = w.LegendDock() ? w.LegendDock()->widget() : nullptr;
   auto* layout = legend ? qobject_cast<QVBoxLayout*>(legend->layout()) : nullptr;
   if (!layout) return "no legend";
   for (int i = 0; i < layout->count(); ++i) {
@@ -239,18 +240,18 @@ class ProjectSettingsWindowTest : public test::TempHomeWindowTest {
   void SetUp() override {
     test::TempHomeWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    w->Canvas->AddDevice(test::MakeDevice("a", 0, 0, {{"p1", "Gi1", "right", 1}}));
-    w->Canvas->AddDevice(test::MakeDevice("b", 400, 0, {{"p2", "Gi2", "left", 1}}));
-    test::Put(diagram(), test::MakeLink("l1", "a", "p1", "b", "p2", "copper"));
-    scene().RebuildFromDiagram();
-    w->resetDirtyState();
+    auto loaded = NewDiagram("settings");
+    test::Put(*loaded, test::MakeDevice("a", 0, 0, {{"p1", "Gi1", "right", 1}}));
+    test::Put(*loaded, test::MakeDevice("b", 400, 0, {{"p2", "Gi2", "left", 1}}));
+    test::Put(*loaded, test::MakeLink("l1", "a", "p1", "b", "p2", "copper"));
+    w->loadDiagramData(loaded);
     ASSERT_TRUE(scene().Links.contains("l1"));
-    ASSERT_FALSE(w->Dirty);
-    QObject::connect(w->Canvas->Editor.get(), &edit::Editor::changed, [this] { ++stamps; });
+    ASSERT_FALSE(w->File().Dirty());
+    QObject::connect(w->Canvas()->Editor.get(), &edit::Editor::changed, [this] { ++stamps; });
   }
 
-  Diagram& diagram() { return *w->Canvas->Diagram(); }
-  canvas::Scene& scene() { return *w->Canvas->Scene; }
+  Diagram& diagram() { return *w->Canvas()->Diagram(); }
+  canvas::Scene& scene() { return *w->Canvas()->Scene; }
   QColor copperPen() { return scene().Links.at("l1")->Path->pen().color(); }
 
   int stamps = 0;
@@ -259,8 +260,8 @@ class ProjectSettingsWindowTest : public test::TempHomeWindowTest {
 TEST_F(ProjectSettingsWindowTest, PickedRedIsStoredDrawnShownAndMarksTheDocument) {
   ASSERT_EQ(copperPen(), QColor(0x32, 0x78, 0xc8));
   const Time before = diagram().UpdatedAt;
-  auto d = NewWindowProjectSettingsDialog(*w);
-  EXPECT_EQ(d->Dialog->parentWidget(), w->Window);
+  auto d = NewWindowProjectSettingsDialog(w.get(), *w->Canvas());
+  EXPECT_EQ(d->Dialog->parentWidget(), w.get());
   d->PickColor = [](const QColor&, QWidget*, const QString&) { return QColor(255, 0, 0); };
   QTest::mouseClick(pickButton(field(*d, "copper")), Qt::LeftButton);
   EXPECT_EQ(str(field(*d, "copper")->text()), "#ff0000");
@@ -272,12 +273,12 @@ TEST_F(ProjectSettingsWindowTest, PickedRedIsStoredDrawnShownAndMarksTheDocument
   EXPECT_EQ(legendSwatch(*w, "fiber"), swatch("#1f9d55"));
   EXPECT_EQ(stamps, 1);
   EXPECT_GT(diagram().UpdatedAt, before);
-  EXPECT_TRUE(w->Dirty);
+  EXPECT_TRUE(w->File().Dirty());
   EXPECT_EQ(title(), "Wirescape - Untitled *");
 }
 
 TEST_F(ProjectSettingsWindowTest, AnEmptiedFieldGivesTheGreySwatch) {
-  auto d = NewWindowProjectSettingsDialog(*w);
+  auto d = NewWindowProjectSettingsDialog(w.get(), *w->Canvas());
   field(*d, "serial")->clear();
   field(*d, "mesh")->setText("  ");
   QTest::mouseClick(standardButton(*d, QDialogButtonBox::Ok), Qt::LeftButton);
@@ -287,7 +288,7 @@ TEST_F(ProjectSettingsWindowTest, AnEmptiedFieldGivesTheGreySwatch) {
   EXPECT_EQ(legendSwatch(*w, "mesh"), swatch("#777777"));
   EXPECT_EQ(legendSwatch(*w, "copper"), swatch("#3278c8"));
   EXPECT_EQ(stamps, 1);
-  EXPECT_TRUE(w->Dirty);
+  EXPECT_TRUE(w->File().Dirty());
 }
 
 TEST_F(ProjectSettingsWindowTest, OkWithoutChangesRedrawsButLeavesTheDocumentClean) {
@@ -296,21 +297,21 @@ TEST_F(ProjectSettingsWindowTest, OkWithoutChangesRedrawsButLeavesTheDocumentCle
   ASSERT_EQ(legendSwatch(*w, "copper"), swatch("#3278c8"));
   ASSERT_EQ(copperPen(), QColor(0x32, 0x78, 0xc8));
   const Time before = diagram().UpdatedAt;
-  auto d = NewWindowProjectSettingsDialog(*w);
+  auto d = NewWindowProjectSettingsDialog(w.get(), *w->Canvas());
   QTest::mouseClick(standardButton(*d, QDialogButtonBox::Ok), Qt::LeftButton);
   EXPECT_EQ(legendSwatch(*w, "copper"), swatch("#ff0000")) << "legend not rebuilt";
   EXPECT_EQ(copperPen(), QColor(255, 0, 0)) << "scene not rebuilt";
   EXPECT_EQ(stamps, 0);
-  EXPECT_EQ(w->Canvas->History()->undoText(), "Add Device");  // and no step of its own
+  EXPECT_EQ(w->Canvas()->History()->count(), 0);  // and no step of its own
   EXPECT_EQ(diagram().UpdatedAt, before);
-  EXPECT_FALSE(w->Dirty);
+  EXPECT_FALSE(w->File().Dirty());
   EXPECT_EQ(title(), "Wirescape - Untitled");
 }
 
 // An OK that changes a colour is one "Project Settings" step; undo and redo move the settings,
 // the drawing and the legend between exactly the two states.
 TEST_F(ProjectSettingsWindowTest, OkIsOneStepBetweenTheExactSettings) {
-  QUndoStack& history = *w->Canvas->History();
+  QUndoStack& history = *w->Canvas()->History();
   const int steps = history.count();
   struct State {
     std::string json;
@@ -319,7 +320,7 @@ TEST_F(ProjectSettingsWindowTest, OkIsOneStepBetweenTheExactSettings) {
   };
   std::vector<State> states = {{test::DiagramJSON(diagram()), copperPen(), swatch("#4682b4")}};
   ASSERT_EQ(legendSwatch(*w, "ring"), states[0].ring);
-  auto d = NewWindowProjectSettingsDialog(*w);
+  auto d = NewWindowProjectSettingsDialog(w.get(), *w->Canvas());
   field(*d, "copper")->setText("#ff0000");
   field(*d, "ring")->clear();
   QTest::mouseClick(standardButton(*d, QDialogButtonBox::Ok), Qt::LeftButton);
@@ -355,7 +356,7 @@ class ModalAnswer {
 };
 
 QAction* menuAction(MainWindow& w, const QString& menu, const QString& item) {
-  for (QAction* top : w.Window->menuBar()->actions()) {
+  for (QAction* top : w.menuBar()->actions()) {
     if (top->text() != menu || !top->menu()) continue;
     for (QAction* a : top->menu()->actions()) {
       if (a->text() == item) return a;
@@ -377,7 +378,7 @@ QLineEdit* fiberField(QDialog& dialog) {
 TEST_F(ProjectSettingsWindowTest, TheMenuItemRunsTheDialogModally) {
   QAction* item = menuAction(*w, "Diagram", "Project Settings");
   ASSERT_NE(item, nullptr);
-  QWidget* legendBefore = w->LegendDock->widget();
+  QWidget* legendBefore = w->LegendDock()->widget();
   struct Case {
     QDialogButtonBox::StandardButton button;
     std::string storedFiber;
@@ -402,14 +403,14 @@ TEST_F(ProjectSettingsWindowTest, TheMenuItemRunsTheDialogModally) {
     EXPECT_EQ(shownTitle, "Project Settings");
     EXPECT_EQ(stored(diagram(), "fiber"), c.storedFiber);
     EXPECT_EQ(legendSwatch(*w, "fiber"), swatch(c.storedFiber));
-    EXPECT_EQ(w->Dirty, c.dirty);
+    EXPECT_EQ(w->File().Dirty(), c.dirty);
     if (c.button == QDialogButtonBox::Cancel) {
-      EXPECT_EQ(w->LegendDock->widget(), legendBefore);
+      EXPECT_EQ(w->LegendDock()->widget(), legendBefore);
       EXPECT_EQ(stamps, 0);
     }
     // The dialog goes away with its run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(w->Window->findChildren<QDialog*>().isEmpty());
+    EXPECT_TRUE(w->findChildren<QDialog*>().isEmpty());
   }
 }
 

@@ -43,7 +43,7 @@ class StackingWindowTest : public test::TempHomeWindowTest {
  protected:
   void run(std::function<void(QDialog&)> drive) {
     QAction* item = nullptr;
-    for (QAction* menu : w->Window->menuBar()->actions()) {
+    for (QAction* menu : w->menuBar()->actions()) {
       if (menu->text() != "Diagram") continue;
       for (QAction* a : menu->menu()->actions())
         if (a->text() == "Stacking Support") item = a;
@@ -72,8 +72,8 @@ class StackingWindowTest : public test::TempHomeWindowTest {
     return dialog.findChildren<QTableWidget*>().at(index);  // members, then links
   }
 
-  canvas::Scene& scene() { return *w->Canvas->Scene; }
-  QUndoStack& history() { return *w->Canvas->History(); }
+  canvas::Scene& scene() { return *w->Canvas()->Scene; }
+  QUndoStack& history() { return *w->Canvas()->History(); }
 };
 
 // Every stored change rebuilds the scene and stamps the diagram once, so the title shows it and
@@ -82,11 +82,11 @@ TEST_F(StackingWindowTest, StoredChangesRebuildTheSceneAndMarkTheDocument) {
   auto d = test::FreshDiagram();
   Put(*d, MakeDevice("d1", 0, 0, {}, "sw1"));
   w->loadDiagramData(d);
-  ASSERT_FALSE(w->Dirty);
+  ASSERT_FALSE(w->File().Dirty());
   int stamps = 0;
-  QObject::connect(w->Canvas->Editor.get(), &edit::Editor::changed, [&stamps] { ++stamps; });
+  QObject::connect(w->Canvas()->Editor.get(), &edit::Editor::changed, [&stamps] { ++stamps; });
   std::vector<std::string> questions;
-  w->prompts.Question = [&](QWidget*, const QString& title, const QString&) {
+  w->prompts().Question = [&](QWidget*, const QString& title, const QString&) {
     questions.push_back(title.toStdString());
     return QMessageBox::Cancel;
   };
@@ -113,7 +113,7 @@ TEST_F(StackingWindowTest, StoredChangesRebuildTheSceneAndMarkTheDocument) {
   });
 
   EXPECT_EQ(title, "Stacking Support");
-  EXPECT_EQ(parent, w->Window);
+  EXPECT_EQ(parent, w.get());
   EXPECT_EQ(stampsAfter, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(stacksShown, (std::vector<size_t>{1}));
   EXPECT_EQ(warnings, (std::vector<std::string>{"Stacking Support: link row 1: missing member"}));
@@ -124,9 +124,9 @@ TEST_F(StackingWindowTest, StoredChangesRebuildTheSceneAndMarkTheDocument) {
   EXPECT_EQ(s.Members->at(0).DeviceID, "d1");
   EXPECT_EQ(scene().Stacks.size(), 1u);
   EXPECT_EQ(history().count(), 3);  // one step per stored change
-  EXPECT_TRUE(w->Dirty);
-  EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled *");
-  EXPECT_FALSE(w->Window->close());
+  EXPECT_TRUE(w->File().Dirty());
+  EXPECT_EQ(w->windowTitle(), "Wirescape - Untitled *");
+  EXPECT_FALSE(w->close());
   EXPECT_EQ(questions, (std::vector<std::string>{"Unsaved Changes"}));
 }
 
@@ -197,7 +197,7 @@ TEST_F(StackingWindowTest, ARenameInTheInspectorShowsOnTheStackBandToo) {
     return scene().Stacks.at("s1")->MemberLabels.at(0)->toPlainText().toStdString();
   };
   ASSERT_EQ(band(), "sw1");
-  w->updateDeviceHostname("d1", "  edge9 ");
+  w->Inspector().ReviseHostname("d1", "  edge9 ");
   EXPECT_EQ(d->Devices->at("d1")->Hostname, "edge9");
   EXPECT_EQ(scene().Devices.at("d1")->Label->toPlainText().toStdString(), "edge9");
   EXPECT_EQ(band(), "edge9");

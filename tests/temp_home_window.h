@@ -39,15 +39,15 @@ class TempHomeTest : public testing::Test {
     EXPECT_TRUE(built) << built.error().text();
     if (!built) return nullptr;
     std::unique_ptr<ui::MainWindow> window = std::move(*built);
-    window->prompts.SaveFile = [this](QWidget*, const QString& caption, const QString& filter) {
+    window->prompts().SaveFile = [this](QWidget*, const QString& caption, const QString& filter) {
       saveQuestions.push_back(caption.toStdString() + " | " + filter.toStdString());
       return QString::fromStdString(saveAnswer);
     };
-    window->prompts.Warning = [this](QWidget*, const QString& title, const QString& text) {
+    window->prompts().Warning = [this](QWidget*, const QString& title, const QString& text) {
       warnings.push_back(title.toStdString() + ": " + text.toStdString());
       if (OnWarning) OnWarning();
     };
-    window->prompts.Confirm = [this](QWidget*, const QString& title, const QString& text) {
+    window->prompts().Confirm = [this](QWidget*, const QString& title, const QString& text) {
       confirms.push_back(title.toStdString() + ": " + text.toStdString());
       return confirmAnswer;
     };
@@ -73,7 +73,7 @@ class TempHomeWindowTest : public TempHomeTest {
     ASSERT_TRUE(w);
   }
 
-  std::string title() const { return w->Window->windowTitle().toStdString(); }
+  std::string title() const { return w->windowTitle().toStdString(); }
 
   std::unique_ptr<ui::MainWindow> w;
 };

@@ -271,7 +271,7 @@ TEST(TemplateToPorts, MapsEveryTemplateField) {
 class WindowEditorTest : public test::TempHomeWindowTest {
  protected:
   QAction* menuItem() {
-    for (QAction* menu : w->Window->menuBar()->actions()) {
+    for (QAction* menu : w->menuBar()->actions()) {
       if (menu->text() != "Templates") continue;
       for (QAction* a : menu->menu()->actions())
         if (a->text() == "Template Editor") return a;
@@ -296,7 +296,7 @@ class WindowEditorTest : public test::TempHomeWindowTest {
 
   // The first stored template with a few ports; none when the store has none.
   std::optional<templates::Template> templateWithPorts() {
-    auto listed = w->Templates->List();
+    auto listed = w->Templates()->List();
     if (!listed) return std::nullopt;
     for (const templates::Template& t : *listed)
       if (t.Ports && t.Ports->size() > 2) return t;
@@ -322,7 +322,7 @@ TEST_F(WindowEditorTest, AppliedTemplateRebuildsTheSceneAndMarksTheDocument) {
   const std::optional<templates::Template> withPorts = templateWithPorts();
   ASSERT_TRUE(withPorts);
   const templates::Template edited = *withPorts;
-  auto listed = w->Templates->List();
+  auto listed = w->Templates()->List();
   ASSERT_TRUE(listed);
   const templates::Template untouched = listed->back();
   ASSERT_NE(untouched.ID, edited.ID);
@@ -346,7 +346,7 @@ TEST_F(WindowEditorTest, AppliedTemplateRebuildsTheSceneAndMarksTheDocument) {
   otherDevice->Ports = templateToPorts(untouched);
   Ensure(d->Devices)["dev-b"] = otherDevice;
   w->loadDiagramData(d);
-  ASSERT_FALSE(w->Dirty);
+  ASSERT_FALSE(w->File().Dirty());
   const size_t otherCount = otherDevice->Ports->size();
 
   templates::Template added = makeTemplate("zz-new", "Zulu", "New", numberedPorts(2));
@@ -355,7 +355,7 @@ TEST_F(WindowEditorTest, AppliedTemplateRebuildsTheSceneAndMarksTheDocument) {
     removeLastPort(dialog, edited.ID);
     setText(dialog->findChild<QTableWidget*>(), 0, kColName, "Renamed");
     // Stored behind the dock's back: the dock must show it once the editor closes.
-    EXPECT_TRUE(w->Templates->Upsert(&added));
+    EXPECT_TRUE(w->Templates()->Upsert(&added));
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
   QAction* item = menuItem();
@@ -363,25 +363,25 @@ TEST_F(WindowEditorTest, AppliedTemplateRebuildsTheSceneAndMarksTheDocument) {
   item->trigger();
 
   EXPECT_EQ(shownTitle, "Template Editor");
-  EXPECT_EQ(shownParent, w->Window);
+  EXPECT_EQ(shownParent, w.get());
   EXPECT_TRUE(warnings.empty()) << warnings.front();
   const size_t want = edited.Ports->size() - 1 + 1;  // one port removed, the channel kept
   ASSERT_EQ(device->Ports->size(), want);
   EXPECT_EQ(device->Ports->at(firstID)->Name, "Renamed");
   EXPECT_EQ(device->Ports->at("po1")->ChannelMembers, (Strings{firstID}));
   EXPECT_EQ(otherDevice->Ports->size(), otherCount);
-  auto stored = w->Templates->Get(edited.ID);
+  auto stored = w->Templates()->Get(edited.ID);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->Ports->size(), edited.Ports->size() - 1);
   // The scene shows the new port set.
-  const auto& items = w->Canvas->Scene->Devices;
+  const auto& items = w->Canvas()->Scene->Devices;
   ASSERT_TRUE(items.contains("dev-a"));
   EXPECT_EQ(items.at("dev-a")->Ports.size(), want);
-  EXPECT_TRUE(w->Dirty);
-  EXPECT_EQ(w->Window->windowTitle(), "Wirescape - Untitled *");
-  EXPECT_EQ(w->Canvas->History()->count(), 1);
-  EXPECT_EQ(w->Canvas->History()->undoText(), "Apply Template");
-  EXPECT_TRUE(w->TemplateDock->Items.contains("zz-new"));
+  EXPECT_TRUE(w->File().Dirty());
+  EXPECT_EQ(w->windowTitle(), "Wirescape - Untitled *");
+  EXPECT_EQ(w->Canvas()->History()->count(), 1);
+  EXPECT_EQ(w->Canvas()->History()->undoText(), "Apply Template");
+  EXPECT_TRUE(w->TemplateList()->Items.contains("zz-new"));
 }
 
 // A link deleted before an apply that drops its port: undoing both brings the port back before
@@ -402,10 +402,10 @@ TEST_F(WindowEditorTest, UndoingAnEarlierLinkDeletionFindsItsPortAgain) {
   }
   Ensure(d->Links)["l1"] = test::MakeLink("l1", "dev-a", dropped, "dev-b", kept, "copper", "l1");
   w->loadDiagramData(d);
-  canvas::Scene& scene = *w->Canvas->Scene;
-  QUndoStack& history = *w->Canvas->History();
+  canvas::Scene& scene = *w->Canvas()->Scene;
+  QUndoStack& history = *w->Canvas()->History();
   ASSERT_TRUE(scene.Links.contains("l1"));
-  w->Canvas->View->deleteLink("l1");
+  w->Canvas()->View->deleteLink("l1");
   ASSERT_FALSE(d->Links->contains("l1"));
   const std::string beforeApply = test::DiagramJSON(*d);
 
@@ -437,19 +437,22 @@ TEST_F(WindowEditorTest, CancelChangesNothingButReloadsTheDock) {
   w->loadDiagramData(d);
   templates::Template added = makeTemplate("zz-new", "Zulu", "New", numberedPorts(2));
   whenShown([&](QDialog* dialog) {
-    EXPECT_TRUE(w->Templates->Upsert(&added));
+    EXPECT_TRUE(w->Templates()->Upsert(&added));
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
   });
   menuItem()->trigger();
   EXPECT_EQ(shownTitle, "Template Editor");
-  EXPECT_FALSE(w->Dirty);
-  EXPECT_TRUE(w->TemplateDock->Items.contains("zz-new"));
+  EXPECT_FALSE(w->File().Dirty());
+  EXPECT_TRUE(w->TemplateList()->Items.contains("zz-new"));
 }
 
 TEST_F(WindowEditorTest, ListFailureWarnsAndShowsNoEditor) {
   auto failing = std::make_shared<FakeStore>();
+  w.reset();
+  store = failing;
+  w = startWindow();
+  ASSERT_TRUE(w);
   failing->listError = "templates: list: no such table";
-  w->Templates = failing;
   whenShown([](QDialog* dialog) { dialog->reject(); });
   menuItem()->trigger();
   QCoreApplication::processEvents();  // lets the guard run if nothing was shown

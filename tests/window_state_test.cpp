@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QKeySequence>
 #include <QMenu>
 #include <QRegularExpression>
@@ -37,10 +38,9 @@ class WindowStateTest : public test::TempHomeTest {
 
   std::vector<std::string> recentMenuTexts(MainWindow& w) {
     std::vector<std::string> out;
-    for (QAction* a : w.RecentMenu->actions()) out.push_back(a->text().toStdString());
+    for (QAction* a : w.Recent().Menu()->actions()) out.push_back(a->text().toStdString());
     return out;
   }
-
 };
 
 TEST_F(WindowStateTest, FirstStartLogsTheRestoreAndKeepsTheDefaultSize) {
@@ -54,15 +54,15 @@ TEST_F(WindowStateTest, FirstStartLogsTheRestoreAndKeepsTheDefaultSize) {
                                "restore dock visibility legend=true inspector=true",
                                "restore dock visibility legend=true inspector=true",
                            }));
-  EXPECT_EQ(w->Window->size(), QSize(1200, 800));
+  EXPECT_EQ(w->size(), QSize(1200, 800));
 }
 
 TEST_F(WindowStateTest, MovesWithinTheDebounceSaveOnceAsAuto) {
   auto w = startWindow();
-  w->Window->move(10, 10);
-  w->Window->move(20, 20);
-  w->Window->move(30, 30);
-  EXPECT_TRUE(w->stateSaveTimer->isActive());
+  w->move(10, 10);
+  w->move(20, 20);
+  w->move(30, 30);
+  EXPECT_TRUE(w->WindowState().SaveScheduled());
   QTest::qWait(900);  // the debounce runs out
   int saves = 0;
   for (const std::string& m : logMessages()) {
@@ -72,7 +72,7 @@ TEST_F(WindowStateTest, MovesWithinTheDebounceSaveOnceAsAuto) {
     }
   }
   EXPECT_EQ(saves, 1);
-  EXPECT_EQ(qsettings()->value("ui/mainwindow_pos_x").toInt(), w->Window->pos().x());
+  EXPECT_EQ(qsettings()->value("ui/mainwindow_pos_x").toInt(), w->pos().x());
 }
 
 TEST(WindowGeometry, ClampingOntoScreens) {
@@ -115,7 +115,7 @@ TEST_F(WindowStateTest, ManualGeometryOffScreenIsClampedAtTheNextStart) {
   auto w = startWindow();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const QRect want = clampToScreens(QRect(90000, 90000, 640, 480), {screen});
-  EXPECT_EQ(w->Window->geometry(), want);
+  EXPECT_EQ(w->geometry(), want);
   bool logged = false;
   for (const std::string& m : logMessages()) {
     logged |= m.rfind("restore manual geometry clamped from 90000,90000 640x480 to ", 0) == 0;
@@ -126,15 +126,15 @@ TEST_F(WindowStateTest, ManualGeometryOffScreenIsClampedAtTheNextStart) {
 TEST_F(WindowStateTest, HiddenInspectorStaysHiddenAfterARestart) {
   {
     auto w = startWindow();
-    w->InspectorToggle->trigger();
-    EXPECT_FALSE(w->InspectorDock->isVisible());
+    w->Actions().InspectorToggle->trigger();
+    EXPECT_FALSE(w->InspectorDock()->isVisible());
     EXPECT_FALSE(qsettings()->value("ui/inspector_visible", true).toBool());
-    w->Window->close();
+    w->close();
   }
   auto w = startWindow();
-  EXPECT_FALSE(w->InspectorDock->isVisible());
-  EXPECT_FALSE(w->InspectorToggle->isChecked());
-  EXPECT_TRUE(w->LegendDock->isVisible());
+  EXPECT_FALSE(w->InspectorDock()->isVisible());
+  EXPECT_FALSE(w->Actions().InspectorToggle->isChecked());
+  EXPECT_TRUE(w->LegendDock()->isVisible());
   bool closeSaved = false;
   for (const std::string& m : logMessages()) closeSaved |= m.rfind("save[close]: ", 0) == 0;
   EXPECT_TRUE(closeSaved);
@@ -147,17 +147,18 @@ TEST_F(WindowStateTest, RecentFilesOrderLimitAndNormalisation) {
                                                "/docs/other.topox/"});
   }
   auto w = startWindow();
-  EXPECT_EQ(w->RecentFiles, (std::vector<std::string>{"/docs/plan.topox", "/docs/other.topox"}));
+  EXPECT_EQ(w->Recent().Files(),
+            (std::vector<std::string>{"/docs/plan.topox", "/docs/other.topox"}));
 
-  for (int i = 0; i < 11; ++i) w->addRecentFile("/f/" + std::to_string(i) + ".topox");
-  ASSERT_EQ(w->RecentFiles.size(), 10u);
-  EXPECT_EQ(w->RecentFiles.front(), "/f/10.topox");
-  EXPECT_EQ(w->RecentFiles.back(), "/f/1.topox");
-  w->addRecentFile("/f/8.topox");  // third: moves to the front, the others keep their order
-  EXPECT_EQ(w->RecentFiles[0], "/f/8.topox");
-  EXPECT_EQ(w->RecentFiles[1], "/f/10.topox");
-  EXPECT_EQ(w->RecentFiles[2], "/f/9.topox");
-  EXPECT_EQ(w->RecentFiles[3], "/f/7.topox");
+  for (int i = 0; i < 11; ++i) w->Recent().Add("/f/" + std::to_string(i) + ".topox");
+  ASSERT_EQ(w->Recent().Files().size(), 10u);
+  EXPECT_EQ(w->Recent().Files().front(), "/f/10.topox");
+  EXPECT_EQ(w->Recent().Files().back(), "/f/1.topox");
+  w->Recent().Add("/f/8.topox");  // third: moves to the front, the others keep their order
+  EXPECT_EQ(w->Recent().Files()[0], "/f/8.topox");
+  EXPECT_EQ(w->Recent().Files()[1], "/f/10.topox");
+  EXPECT_EQ(w->Recent().Files()[2], "/f/9.topox");
+  EXPECT_EQ(w->Recent().Files()[3], "/f/7.topox");
   EXPECT_EQ(recentMenuTexts(*w).front(), "8.topox");
   EXPECT_EQ(qsettings()->value("ui/recent_files").toStringList().front(), "/f/8.topox");
 }
@@ -165,10 +166,10 @@ TEST_F(WindowStateTest, RecentFilesOrderLimitAndNormalisation) {
 TEST_F(WindowStateTest, EmptyRecentMenuAndADeletedFile) {
   auto w = startWindow();
   ASSERT_EQ(recentMenuTexts(*w), (std::vector<std::string>{"(No Recent Files)"}));
-  EXPECT_FALSE(w->RecentMenu->actions().front()->isEnabled());
+  EXPECT_FALSE(w->Recent().Menu()->actions().front()->isEnabled());
 
-  w->addRecentFile(home.file("gone.topox"));
-  w->RecentMenu->actions().front()->trigger();
+  w->Recent().Add(home.file("gone.topox"));
+  w->Recent().Menu()->actions().front()->trigger();
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].rfind("Open Failed: ", 0), 0u);
   EXPECT_EQ(recentMenuTexts(*w), (std::vector<std::string>{"gone.topox"}));
@@ -177,8 +178,8 @@ TEST_F(WindowStateTest, EmptyRecentMenuAndADeletedFile) {
 // A file name is shown as it is: "&" is a character of the name, not a keyboard mnemonic.
 TEST_F(WindowStateTest, RecentFileNamesReadLiterally) {
   auto w = startWindow();
-  w->addRecentFile("/docs/R&D.topox");
-  const QString text = w->RecentMenu->actions().front()->text();
+  w->Recent().Add("/docs/R&D.topox");
+  const QString text = w->Recent().Menu()->actions().front()->text();
   EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text.toStdString();
   EXPECT_EQ(QString(text).replace("&&", "&"), "R&D.topox");
 }

@@ -1,12 +1,11 @@
 #include "app/app.h"
 
+#include <QTimer>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <QTimer>
 
 #include "model/fs.h"
 #include "model/path.h"
@@ -32,7 +31,7 @@ Result<std::unique_ptr<ui::MainWindow>> Run() {
   if (!window) return window;
   // Work left unsaved by a run that ended abnormally is offered once the window is up.
   ui::MainWindow* shown = window->get();
-  QTimer::singleShot(0, shown->Window, [shown] { ui::OfferRecovery(*shown); });
+  QTimer::singleShot(0, shown, [shown] { shown->offerRecovery(); });
   return window;
 }
 

@@ -20,25 +20,25 @@ void InstallTestHooks(ui::MainWindow& window) {
       const auto choice = value == "recover"   ? ui::RecoveryDecision::Recover
                           : value == "discard" ? ui::RecoveryDecision::Discard
                                                : ui::RecoveryDecision::Later;
-      w->prompts.Recovery = [choice](QWidget*, const std::vector<ui::RecoveryEntry>&) {
+      w->prompts().Recovery = [choice](QWidget*, const std::vector<ui::RecoveryEntry>&) {
         return ui::RecoveryDecision{choice, 0};
       };
     } else if (name == "add-device") {
       // Queued after the start-up questions, as a user's first edit would come.
-      QTimer::singleShot(0, w->Window, [w, value] {
+      QTimer::singleShot(0, w, [w, value] {
         auto device = std::make_shared<Device>();
         device->ID = NewID();
         device->Hostname = value.toStdString();
-        w->Canvas->AddDevice(device);
+        w->Canvas()->AddDevice(device);
       });
     } else if (name == "save-and-quit") {
       // No dialog may wait for an answer nobody gives: an untitled document stays unsaved.
-      w->prompts.SaveFile = [](QWidget*, const QString&, const QString&) { return QString(); };
-      w->prompts.Question = [](QWidget*, const QString&, const QString&) {
+      w->prompts().SaveFile = [](QWidget*, const QString&, const QString&) { return QString(); };
+      w->prompts().Question = [](QWidget*, const QString&, const QString&) {
         return QMessageBox::No;
       };
-      QTimer::singleShot(0, w->Window, [w] {
-        std::printf("%s\n", w->Window->windowTitle().toUtf8().constData());
+      QTimer::singleShot(0, w, [w] {
+        std::printf("%s\n", w->windowTitle().toUtf8().constData());
         std::fflush(stdout);
         (void)w->saveDocument(false);
         w->quit();

@@ -28,4 +28,11 @@ void Canvas::AddDevice(const std::shared_ptr<ws::Device>& device) {
   Editor->Add("Add Device", {.Devices = {device}});
 }
 
+void RecordViewState(Canvas& canvas) {
+  if (!canvas.View || !canvas.Diagram()) return;
+  const QGraphicsView* view = canvas.View;
+  const QPointF center = view->mapToScene(view->viewport()->rect().center());
+  canvas.Editor->RecordView(view->transform().m11(), center.x(), center.y());
+}
+
 }  // namespace ws::canvas

@@ -33,6 +33,9 @@ struct Canvas {
   void AddDevice(const std::shared_ptr<ws::Device>& device);
 };
 
+// Keeps the view's zoom and centre in the diagram, without a step: what a save writes.
+void RecordViewState(Canvas& canvas);
+
 // A canvas showing the diagram, with an empty undo history and no palette applied yet.
 std::unique_ptr<Canvas> New(std::shared_ptr<ws::Diagram> diagram);
 

@@ -210,6 +210,10 @@ const QUndoCommand* Editor::ChangeSettings(const QString& text, ws::DiagramSetti
   return Apply({.Text = text, .Settings = std::make_pair(diagram_->Settings, std::move(after))});
 }
 
+void Editor::RedrawSettings() {
+  if (diagram_) emit settingsChanged();
+}
+
 void Editor::DeleteDevice(const std::string& deviceID) {
   if (!diagram_) return;
   auto device = FindRecord(diagram_->Devices, deviceID);

@@ -43,6 +43,9 @@ class Editor : public QObject {
   const QUndoCommand* Revise(const QString& text, Revisions revisions);
   const QUndoCommand* MoveElements(const QString& text, std::vector<Move> moves);
   const QUndoCommand* ChangeSettings(const QString& text, ws::DiagramSettings after);
+  // Announces the settings as they stand, with no step and no stamp: whatever is drawn from them
+  // is drawn again.
+  void RedrawSettings();
 
   // Named operations that need the diagram to know what they touch.
   // A device goes with every link that ends on it, drawn or not.

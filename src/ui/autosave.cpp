@@ -9,11 +9,12 @@
 #include <map>
 #include <utility>
 
+#include "canvas/canvas.h"
 #include "json/layout.h"
 #include "model/fs.h"
 #include "model/id.h"
 #include "model/path.h"
-#include "ui/main_window.h"
+#include "ui/document_file.h"
 #include "ui/window_state.h"
 
 namespace ws::ui {
@@ -198,7 +199,8 @@ Status WriteRecovery(RecoverySnapshot& snapshot, const std::string& documentPath
   return WriteFileAtomically(sidecarPath, 0600, EncodeRecoveryInfo(snapshot.Info));
 }
 
-Autosave::Autosave(MainWindow& window) : window_(window) {
+Autosave::Autosave(const DocumentFile& file, canvas::Canvas& canvas)
+    : file_(file), canvas_(canvas) {
   token_ = std::to_string(getpid()) + "-" + NewID().substr(0, 8);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { WriteNow(); });
@@ -266,17 +268,17 @@ void Autosave::DocumentClean() {
 
 void Autosave::WriteNow() {
   if (!enabled_ || writing_) return;
-  const auto& diagram = window_.Canvas ? window_.Canvas->Diagram() : nullptr;
-  if (!window_.Dirty || !diagram) return;
+  const auto& diagram = canvas_.Diagram();
+  if (!file_.Dirty() || !diagram) return;
   if (lastWrittenAt_ == diagram->UpdatedAt) return;  // the copy is current
   timer_.stop();                                     // this write is the one that was due
-  window_.captureViewState();
+  canvas::RecordViewState(canvas_);
   Time now = Time::NowLocal();
   now.nanos = 0;
-  RecoveryInfo info{window_.CurrentPath, window_.Window->windowTitle().toStdString(), now,
+  RecoveryInfo info{file_.Path(), file_.WindowTitle().toStdString(), now,
                     static_cast<int64_t>(getpid())};
-  auto snapshot = std::make_unique<RecoverySnapshot>(TakeRecoverySnapshot(
-      *diagram, window_.CurrentDocument, window_.DocFactory.AppVersion, std::move(info)));
+  auto snapshot = std::make_unique<RecoverySnapshot>(
+      TakeRecoverySnapshot(*diagram, file_.Document(), file_.AppVersion(), std::move(info)));
   pendingAt_ = diagram->UpdatedAt;
   writing_ = true;
   worker_ = std::thread([this, snapshot = std::move(snapshot), documentPath = DocumentPath(),
@@ -295,8 +297,8 @@ void Autosave::WaitForWrite() {
     lastWrittenAt_ = pendingAt_;
     failing_ = false;
     // A change made while the copy was being written is not in it yet.
-    const auto& diagram = window_.Canvas ? window_.Canvas->Diagram() : nullptr;
-    if (window_.Dirty && diagram && diagram->UpdatedAt != *lastWrittenAt_) Changed();
+    const auto& diagram = canvas_.Diagram();
+    if (file_.Dirty() && diagram && diagram->UpdatedAt != *lastWrittenAt_) Changed();
     return;
   }
   // One line per run of failures: the user is never disturbed, the log is not flooded.
@@ -373,7 +375,7 @@ void Autosave::Adopt(const RecoveryEntry& entry) {
   // between, one complete copy with its sidecar stays on disk.
   RecoveryInfo info = entry.Info;
   info.Pid = getpid();
-  info.Title = window_.Window->windowTitle().toStdString();
+  info.Title = file_.WindowTitle().toStdString();
   Status s = WriteFileAtomically(SidecarPath(), 0600, EncodeRecoveryInfo(info));
   if (s && rename(entry.DocumentPath.c_str(), DocumentPath().c_str()) != 0) {
     s = Fail(SysError("rename", entry.DocumentPath, errno));
@@ -384,47 +386,12 @@ void Autosave::Adopt(const RecoveryEntry& entry) {
     return;
   }
   removeFile(entry.SidecarPath);
-  lastWrittenAt_ =
-      window_.Canvas && window_.Canvas->Diagram() ? window_.Canvas->Diagram()->UpdatedAt : Time{};
+  lastWrittenAt_ = canvas_.Diagram() ? canvas_.Diagram()->UpdatedAt : Time{};
 }
 
 void DiscardEntry(const RecoveryEntry& entry) {
   removeFile(entry.DocumentPath);
   removeFile(entry.SidecarPath);
-}
-
-Status RecoverEntry(MainWindow& window, const RecoveryEntry& entry) {
-  if (!entry.Document)
-    return Fail(entry.Error.empty() ? "recovery: nothing to recover" : entry.Error);
-  window.loadDiagramData(entry.Document->Diagram);
-  window.CurrentPath = entry.Info.OriginalPath;
-  window.CurrentDocument = entry.Document;
-  window.Recovered = true;
-  window.Dirty = true;
-  window.updateWindowTitle();
-  if (window.AutoSaver) window.AutoSaver->Adopt(entry);
-  return {};
-}
-
-void OfferRecovery(MainWindow& window) {
-  if (!window.AutoSaver || !window.prompts.Recovery) return;
-  std::vector<RecoveryEntry> entries = window.AutoSaver->Scan();
-  while (!entries.empty()) {
-    const RecoveryDecision decision = window.prompts.Recovery(window.Window, entries);
-    if (decision.Choice == RecoveryDecision::Later || decision.Index >= entries.size()) break;
-    const RecoveryEntry& entry = entries[decision.Index];
-    if (decision.Choice == RecoveryDecision::Discard) {
-      DiscardEntry(entry);
-      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(decision.Index));
-      continue;
-    }
-    // A damaged copy can only be discarded; it stays for the next start.
-    if (auto s = RecoverEntry(window, entry); !s) {
-      appendWindowStateLog("recovery refused: " + s.error().text());
-    }
-    break;
-  }
-  window.AutoSaver->ReleaseScanned();
 }
 
 }  // namespace ws::ui

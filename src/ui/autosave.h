@@ -25,9 +25,13 @@
 
 class QWidget;
 
+namespace ws::canvas {
+struct Canvas;
+}
+
 namespace ws::ui {
 
-class MainWindow;
+class DocumentFile;
 
 // The "ui.ini" key and its bounds: 0 turns autosave off; anything from 1 to 4 counts as 5; a
 // missing, unreadable or negative value counts as the default.
@@ -112,7 +116,8 @@ class Autosave : public QObject {
  public:
   // Creates the recovery folder and takes this run's lock; without them autosave stays off,
   // which one log line says.
-  explicit Autosave(MainWindow& window);
+  // Copies the diagram of `canvas` for as long as `file` says it is changed.
+  Autosave(const DocumentFile& file, canvas::Canvas& canvas);
   ~Autosave() override;
 
   bool Enabled() const { return enabled_; }
@@ -148,7 +153,8 @@ class Autosave : public QObject {
   void removeOwnFiles();
   void disable(const std::string& why);
 
-  MainWindow& window_;
+  const DocumentFile& file_;
+  canvas::Canvas& canvas_;
   QTimer timer_;
   bool enabled_ = false;
   int interval_ = 0;  // seconds; 0 is off
@@ -165,12 +171,6 @@ class Autosave : public QObject {
   std::vector<std::unique_ptr<QLockFile>> scannedLocks_;
 };
 
-// Looks for copies left by runs that no longer run and asks the user about them; runs once at
-// start, after the window is shown.
-void OfferRecovery(MainWindow& window);
-// Opens an entry as the document on screen: marked changed, saved to its original path (or
-// untitled), titled "(recovered)" until saved.
-Status RecoverEntry(MainWindow& window, const RecoveryEntry& entry);
 // Removes an entry's files.
 void DiscardEntry(const RecoveryEntry& entry);
 

@@ -4,8 +4,10 @@
 
 #include <QEvent>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QUndoStack>
 #include <algorithm>
@@ -13,11 +15,12 @@
 #include <limits>
 #include <vector>
 
+#include "canvas/canvas.h"
 #include "canvas/group_edit.h"
 #include "canvas/group_item.h"
 #include "canvas/text_edit.h"
 #include "edit/editor.h"
-#include "ui/main_window.h"
+#include "ui/inspector.h"
 
 namespace ws::ui {
 namespace {
@@ -87,13 +90,13 @@ class FocusOutWatch : public QObject {
 
 }  // namespace
 
-void MainWindow::showGroupInspector(const std::string& groupID) {
-  const std::shared_ptr<ws::Group> record = FindRecord(Canvas->Diagram()->Groups, groupID);
+void Inspector::showGroup(const std::string& groupID) {
+  const std::shared_ptr<ws::Group> record = FindRecord(canvas_.Diagram()->Groups, groupID);
   if (!record) {
-    showInspectorWidget(new QLabel("Group not found."));
+    showPage(new QLabel("Group not found."));
     return;
   }
-  auto* form = new QWidget(Window);
+  auto* form = new QWidget(window_);
   auto* layout = new QFormLayout(form);
   auto* title = new QLineEdit(form);
   auto* x = new QLineEdit(form);
@@ -118,8 +121,8 @@ void MainWindow::showGroupInspector(const std::string& groupID) {
   };
   show();
   // A drag on the canvas, an undo or a redo changes the record under the page.
-  QObject::connect(Canvas->History(), &QUndoStack::indexChanged, form, show);
-  edit::Editor* editor = Canvas->Editor.get();
+  QObject::connect(canvas_.History(), &QUndoStack::indexChanged, form, show);
+  edit::Editor* editor = canvas_.Editor.get();
   const auto apply = [=](const ws::Group& after) {
     canvas::ChangeGroup(*editor, "Edit Group", after);
     show();
@@ -130,16 +133,16 @@ void MainWindow::showGroupInspector(const std::string& groupID) {
     apply(after);
   });
   bindNumbers(form, record, numbers, show, apply);
-  showInspectorWidget(form);
+  showPage(form);
 }
 
-void MainWindow::showTextInspector(const std::string& textID) {
-  const std::shared_ptr<ws::Text> record = FindRecord(Canvas->Diagram()->Texts, textID);
+void Inspector::showText(const std::string& textID) {
+  const std::shared_ptr<ws::Text> record = FindRecord(canvas_.Diagram()->Texts, textID);
   if (!record) {
-    showInspectorWidget(new QLabel("Text not found."));
+    showPage(new QLabel("Text not found."));
     return;
   }
-  auto* form = new QWidget(Window);
+  auto* form = new QWidget(window_);
   auto* layout = new QFormLayout(form);
   auto* content = new QPlainTextEdit(form);
   content->setTabChangesFocus(true);
@@ -156,9 +159,9 @@ void MainWindow::showTextInspector(const std::string& textID) {
     showNumbers(*record, numbers);
   };
   show();
-  QObject::connect(Canvas->History(), &QUndoStack::indexChanged, form, show);
-  canvas::Scene* scene = Canvas->Scene.get();
-  edit::Editor* editor = Canvas->Editor.get();
+  QObject::connect(canvas_.History(), &QUndoStack::indexChanged, form, show);
+  canvas::Scene* scene = canvas_.Scene.get();
+  edit::Editor* editor = canvas_.Editor.get();
   const auto apply = [=](const ws::Text& after) {
     canvas::ChangeText(*scene, *editor, after);
     show();
@@ -169,7 +172,7 @@ void MainWindow::showTextInspector(const std::string& textID) {
     apply(after);
   });
   bindNumbers(form, record, numbers, show, apply);
-  showInspectorWidget(form);
+  showPage(form);
 }
 
 }  // namespace ws::ui

@@ -22,80 +22,77 @@ const QString kDescription = "A desktop editor for network topology diagrams.";
 
 void MainWindow::quit() {
   // Closing asks about unsaved changes and may be refused.
-  Window->close();
+  close();
 }
 
 void MainWindow::showAbout() {
   const QString text =
       QString("Wirescape %1\nQt %2\n%3")
-          .arg(QString::fromStdString(DocFactory.AppVersion), qVersion(), kDescription);
-  prompts.Inform(Window, "About Wirescape", text);
+          .arg(QString::fromStdString(file_.AppVersion()), qVersion(), kDescription);
+  prompts_.Inform(this, "About Wirescape", text);
 }
 
 void MainWindow::selectAll() {
-  if (!Canvas || !Canvas->View || !Canvas->Scene) return;
+  if (!canvas_->View || !canvas_->Scene) return;
   // Only the edit tool keeps more than one item selected.
-  if (Canvas->View->Tool != canvas::ToolEdit) setTool(canvas::ToolEdit);
-  canvas::SelectAll(*Canvas->Scene);
+  if (canvas_->View->Tool != canvas::ToolEdit) setTool(canvas::ToolEdit);
+  canvas::SelectAll(*canvas_->Scene);
 }
 
 void MainWindow::duplicateSelection() {
-  if (!Canvas || !Canvas->Scene) return;
-  const canvas::Records selected = canvas::SelectedRecords(*Canvas->Scene);
+  if (!canvas_->Scene) return;
+  const canvas::Records selected = canvas::SelectedRecords(*canvas_->Scene);
   if (selected.empty()) return;
   const canvas::Records copies = canvas::CopyRecords(
-      selected, QPointF(canvas::kCopyOffset, canvas::kCopyOffset), Canvas->Diagram().get());
-  canvas::AddRecords(*Canvas->Scene, *Canvas->Editor, "Duplicate", copies);
+      selected, QPointF(canvas::kCopyOffset, canvas::kCopyOffset), canvas_->Diagram().get());
+  canvas::AddRecords(*canvas_->Scene, *canvas_->Editor, "Duplicate", copies);
 }
 
 void MainWindow::copySelection() {
-  if (!Canvas || !Canvas->Scene) return;
-  const canvas::Records selected = canvas::SelectedRecords(*Canvas->Scene);
+  if (!canvas_->Scene) return;
+  const canvas::Records selected = canvas::SelectedRecords(*canvas_->Scene);
   if (selected.empty()) return;
   QApplication::clipboard()->setMimeData(RecordsMimeData(selected).release());
 }
 
 void MainWindow::pasteClipboard() {
-  if (!Canvas || !Canvas->Scene || !Canvas->View) return;
+  if (!canvas_->Scene || !canvas_->View) return;
   // Whatever else is on the clipboard is not ours to paste, and says nothing.
   const std::optional<canvas::Records> records =
       RecordsFromMimeData(QApplication::clipboard()->mimeData());
   if (!records) return;
   QPointF offset(canvas::kCopyOffset, canvas::kCopyOffset);
-  QWidget* viewport = Canvas->View->viewport();
+  QWidget* viewport = canvas_->View->viewport();
   const QPoint pointer = viewport->mapFromGlobal(QCursor::pos());
   if (viewport->rect().contains(pointer))
-    offset = Canvas->View->mapToScene(pointer) - canvas::TopLeft(*records);
-  const canvas::Records copies = canvas::CopyRecords(*records, offset, Canvas->Diagram().get());
-  canvas::AddRecords(*Canvas->Scene, *Canvas->Editor, "Paste", copies);
+    offset = canvas_->View->mapToScene(pointer) - canvas::TopLeft(*records);
+  const canvas::Records copies = canvas::CopyRecords(*records, offset, canvas_->Diagram().get());
+  canvas::AddRecords(*canvas_->Scene, *canvas_->Editor, "Paste", copies);
 }
 
 void MainWindow::openFindBar() {
-  if (!Canvas || !Canvas->View) return;
-  if (!Finder) {
-    Finder = new FindBar(Canvas->View);
-    Finder->Diagram = [this] { return Canvas->Diagram(); };
-    Finder->OnShowDevice = [this](const std::string& id) {
-      return canvas::ShowDevice(*Canvas->View, id);
+  if (!canvas_->View) return;
+  if (!finder_) {
+    finder_ = new FindBar(canvas_->View);
+    finder_->Diagram = [this] { return canvas_->Diagram(); };
+    finder_->OnShowDevice = [this](const std::string& id) {
+      return canvas::ShowDevice(*canvas_->View, id);
     };
   }
-  Finder->Open();
+  finder_->Open();
 }
 
 void MainWindow::setShowGrid(bool shown) {
-  if (!Canvas) return;
-  Canvas->Editor->SetShowGrid(shown);
-  if (Canvas->View) Canvas->View->viewport()->update();
+  canvas_->Editor->SetShowGrid(shown);
+  if (canvas_->View) canvas_->View->viewport()->update();
 }
 
-void MainWindow::setSnapToGrid(bool snap) {
-  if (Canvas) Canvas->Editor->SetSnapToGrid(snap);
-}
+void MainWindow::setSnapToGrid(bool snap) { canvas_->Editor->SetSnapToGrid(snap); }
 
 void MainWindow::syncGridToggles() {
-  if (!Canvas || !Canvas->Diagram()) return;
-  if (ShowGridToggle) ShowGridToggle->setChecked(Canvas->Diagram()->View.ShowGrid);
-  if (SnapToGridToggle) SnapToGridToggle->setChecked(Canvas->Diagram()->View.SnapToGrid);
+  if (!canvas_->Diagram()) return;
+  if (actions_.ShowGrid) actions_.ShowGrid->setChecked(canvas_->Diagram()->View.ShowGrid);
+  if (actions_.SnapToGrid) actions_.SnapToGrid->setChecked(canvas_->Diagram()->View.SnapToGrid);
 }
 
 }  // namespace ws::ui

@@ -108,10 +108,10 @@ std::optional<exporter::DrawingOptions> AskDrawingOptions(QWidget* parent,
 }
 
 void MainWindow::exportDrawing(const DrawingOptionsPrompt& ask) {
-  canvas::Scene* scene = Canvas ? Canvas->Scene.get() : nullptr;
+  canvas::Scene* scene = canvas_->Scene.get();
   const bool hasSelection = scene && !scene->QScene->selectedItems().isEmpty();
   const std::optional<exporter::DrawingOptions> options =
-      ask ? ask(hasSelection) : AskDrawingOptions(Window, exporter::DrawingOptions{}, hasSelection);
+      ask ? ask(hasSelection) : AskDrawingOptions(this, exporter::DrawingOptions{}, hasSelection);
   if (!options) return;
   const std::optional<std::string> target =
       askSaveTarget(QStringLiteral("Export Drawing"), fileFilter(options->Format),
@@ -119,7 +119,7 @@ void MainWindow::exportDrawing(const DrawingOptionsPrompt& ask) {
   if (!target) return;
   const Status s = scene ? exporter::ExportDrawing(*scene, *target, *options)
                          : Status(Fail("export: nil scene"));
-  if (!s) prompts.Warning(Window, "Export Failed", QString::fromStdString(s.error().text()));
+  if (!s) prompts_.Warning(this, "Export Failed", QString::fromStdString(s.error().text()));
 }
 
 }  // namespace ws::ui

@@ -1,15 +1,17 @@
-// The three docks and the inspector: a property form that follows the scene's selection and
-// records host name, management address and link label edits as undoable commands.
+#include "ui/inspector.h"
 
+#include <QDockWidget>
 #include <QFormLayout>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 
+#include "canvas/canvas.h"
 #include "canvas/item_tags.h"
+#include "canvas/scene.h"
 #include "canvas/view.h"
-#include "ui/legend.h"
-#include "ui/main_window.h"
-#include "ui/template_dock.h"
+#include "edit/editor.h"
 #include "ui/window_state.h"
 
 namespace ws::ui {
@@ -70,88 +72,55 @@ std::string wrapEndpointLabel(const std::string& text) {
   return text.substr(0, blank) + "\n" + text.substr(rest);
 }
 
-Status MainWindow::setupDocks() {
-  auto dock = NewTemplateDock(Templates, Window);
-  if (!dock) return Fail(dock.error());
-  TemplateDock = std::move(*dock);
-  TemplateDock->Dock->setObjectName("TemplatesDock");
-  Window->addDockWidget(Qt::LeftDockWidgetArea, TemplateDock->Dock);
-
-  InspectorDock = new QDockWidget("Inspector", Window);
-  InspectorDock->setObjectName("InspectorDock");
-  InspectorDock->setVisible(inspectorVisible());
-  InspectorDock->setWidget(fixedWidthPage(messageLabel(kHint)));
-  Window->addDockWidget(Qt::RightDockWidgetArea, InspectorDock);
-
-  LegendDock = new QDockWidget("Legend", Window);
-  LegendDock->setObjectName("LegendDock");
-  LegendDock->setWidget(buildLegendWidget(Canvas->Diagram()->Settings, LegendDock));
-  Window->addDockWidget(Qt::RightDockWidgetArea, LegendDock);
-  LegendDock->setVisible(legendVisible());
-
-  QObject::connect(LegendDock, &QDockWidget::visibilityChanged, Window,
-                   [this](bool visible) { onDockVisibility(true, visible); });
-  QObject::connect(InspectorDock, &QDockWidget::visibilityChanged, Window,
-                   [this](bool visible) { onDockVisibility(false, visible); });
-  return {};
+Inspector::Inspector(QMainWindow* window, canvas::Canvas& canvas,
+                     const std::shared_ptr<templates::Store>& templates)
+    : QObject(window), window_(window), canvas_(canvas), templates_(templates) {
+  dock_ = new QDockWidget("Inspector", window);
+  dock_->setObjectName("InspectorDock");
+  dock_->setVisible(WindowStateKeeper::InspectorVisible());
+  dock_->setWidget(fixedWidthPage(messageLabel(kHint)));
+  window->addDockWidget(Qt::RightDockWidgetArea, dock_);
+  if (canvas_.Scene) {
+    connect(canvas_.Scene->QScene.get(), &QGraphicsScene::selectionChanged, this,
+            [this] { Refresh(); });
+  }
+  Refresh();
 }
 
-void MainWindow::onDockVisibility(bool legend, bool visible) {
-  if (QAction* toggle = legend ? LegendToggle : InspectorToggle) toggle->setChecked(visible);
-  // Docks appear and vanish while the window is first shown; saving then would overwrite the
-  // layout of the last run before it is restored.
-  if (restoringDockVisibility || restoringWindowState) return;
-  (legend ? savedLegendVisible : savedInspectorVisible) = visible;
-  if (!closing) persistWindowState("toggle", false);
+void Inspector::showPage(QWidget* widget) {
+  if (QWidget* old = dock_->widget()) old->deleteLater();
+  dock_->setWidget(fixedWidthPage(widget));
 }
 
-void MainWindow::refreshLegend() {
-  if (!LegendDock || !Canvas || !Canvas->Diagram()) return;
-  if (QWidget* old = LegendDock->widget()) old->deleteLater();
-  LegendDock->setWidget(buildLegendWidget(Canvas->Diagram()->Settings, LegendDock));
-}
-
-void MainWindow::bindSelectionTracking() {
-  if (!Canvas || !Canvas->Scene) return;
-  QObject::connect(Canvas->Scene->QScene.get(), &QGraphicsScene::selectionChanged, Window,
-                   [this] { updateInspectorFromSelection(); });
-  updateInspectorFromSelection();
-}
-
-void MainWindow::showInspectorWidget(QWidget* widget) {
-  if (QWidget* old = InspectorDock->widget()) old->deleteLater();
-  InspectorDock->setWidget(fixedWidthPage(widget));
-}
-
-void MainWindow::updateInspectorFromSelection() {
-  if (!InspectorDock || !Canvas || !Canvas->Scene) return;
+void Inspector::Refresh() {
+  if (!canvas_.Scene) return;
   const QList<QGraphicsItem*> items =
-      enforceSingleSelection(Canvas->Scene->QScene->selectedItems());
+      enforceSingleSelection(canvas_.Scene->QScene->selectedItems());
   if (items.size() >= 2) {
-    showInspectorWidget(messageLabel("Multiple items selected."));
+    showPage(messageLabel("Multiple items selected."));
     return;
   }
   const QGraphicsItem* item = items.isEmpty() ? nullptr : items.front();
   switch (item ? item->type() : 0) {
     case canvas::kLinkKind:
-      showLinkInspector(canvas::itemID(item));
+      showLink(canvas::itemID(item));
       break;
     case canvas::kDeviceKind:
-      showDeviceInspector(canvas::itemID(item));
+      showDevice(canvas::itemID(item));
       break;
     case canvas::kGroupKind:
-      showGroupInspector(canvas::itemID(item));
+      showGroup(canvas::itemID(item));
       break;
     case canvas::kTextKind:
-      showTextInspector(canvas::itemID(item));
+      showText(canvas::itemID(item));
       break;
     default:
-      showInspectorWidget(messageLabel(kHint));
+      showPage(messageLabel(kHint));
   }
 }
 
-QList<QGraphicsItem*> MainWindow::enforceSingleSelection(QList<QGraphicsItem*> items) {
-  if (!Canvas || !Canvas->View || Canvas->View->Tool == canvas::ToolEdit || items.size() <= 1) {
+QList<QGraphicsItem*> Inspector::enforceSingleSelection(QList<QGraphicsItem*> items) {
+  if (!canvas_.View || canvas_.View->Tool == canvas::ToolEdit || items.size() <= 1) {
     return items;
   }
   QGraphicsItem* kept = items.back();
@@ -161,10 +130,10 @@ QList<QGraphicsItem*> MainWindow::enforceSingleSelection(QList<QGraphicsItem*> i
   return {kept};
 }
 
-void MainWindow::showDeviceInspector(const std::string& deviceID) {
-  const std::shared_ptr<ws::Device> found = FindRecord(Canvas->Diagram()->Devices, deviceID);
+void Inspector::showDevice(const std::string& deviceID) {
+  const std::shared_ptr<ws::Device> found = FindRecord(canvas_.Diagram()->Devices, deviceID);
   if (!found) {
-    showInspectorWidget(messageLabel("Device not found."));
+    showPage(messageLabel("Device not found."));
     return;
   }
   const ws::Device& device = *found;
@@ -173,7 +142,7 @@ void MainWindow::showDeviceInspector(const std::string& deviceID) {
     return tmpl ? (*tmpl).*field : std::string("Unknown");
   };
 
-  auto* form = new QWidget(Window);
+  auto* form = new QWidget(window_);
   auto* layout = new QFormLayout(form);
   auto* hostname = new QLineEdit(QString::fromStdString(device.Hostname));
   auto* ip = new QLineEdit(QString::fromStdString(device.ManagementIP));
@@ -185,30 +154,30 @@ void MainWindow::showDeviceInspector(const std::string& deviceID) {
   layout->addRow("Model", plainLabel(fromTemplate(&templates::Template::Model)));
   layout->addRow("Category", plainLabel(fromTemplate(&templates::Template::Category)));
   layout->addRow("Ports", plainLabel(std::to_string(device.Ports ? device.Ports->size() : 0)));
-  QObject::connect(hostname, &QLineEdit::editingFinished, form, [this, deviceID, hostname] {
-    updateDeviceHostname(deviceID, hostname->text());
-  });
+  QObject::connect(hostname, &QLineEdit::editingFinished, form,
+                   [this, deviceID, hostname] { ReviseHostname(deviceID, hostname->text()); });
   QObject::connect(ip, &QLineEdit::editingFinished, form,
-                   [this, deviceID, ip] { updateDeviceIP(deviceID, ip->text()); });
-  showInspectorWidget(form);
+                   [this, deviceID, ip] { ReviseManagementIP(deviceID, ip->text()); });
+  showPage(form);
 }
 
-void MainWindow::showLinkInspector(const std::string& linkID) {
-  const std::shared_ptr<ws::Link> found = FindRecord(Canvas->Diagram()->Links, linkID);
+void Inspector::showLink(const std::string& linkID) {
+  const std::shared_ptr<ws::Link> found = FindRecord(canvas_.Diagram()->Links, linkID);
   if (!found) {
-    showInspectorWidget(messageLabel("Link not found."));
+    showPage(messageLabel("Link not found."));
     return;
   }
   const ws::Link& link = *found;
-  auto* form = new QWidget(Window);
+  auto* form = new QWidget(window_);
   auto* layout = new QFormLayout(form);
   auto* label = new QLineEdit(QString::fromStdString(link.Label));
   layout->addRow("Label", label);
   layout->addRow("Kind", plainLabel(link.Kind));
-  layout->addRow("Endpoints", plainLabel(wrapEndpointLabel(linkEndpointsLabel(link))));
+  layout->addRow("Endpoints",
+                 plainLabel(wrapEndpointLabel(LinkEndpointsLabel(*canvas_.Diagram(), link))));
   QObject::connect(label, &QLineEdit::editingFinished, form,
-                   [this, linkID, label] { updateLinkLabel(linkID, label->text()); });
-  showInspectorWidget(form);
+                   [this, linkID, label] { ReviseLinkLabel(linkID, label->text()); });
+  showPage(form);
 }
 
 namespace {
@@ -227,31 +196,31 @@ void reviseField(edit::Editor& editor, const QString& stepText, const std::share
 
 }  // namespace
 
-void MainWindow::updateDeviceHostname(const std::string& deviceID, const QString& text) {
-  reviseField(*Canvas->Editor, "Edit Hostname", FindRecord(Canvas->Diagram()->Devices, deviceID),
+void Inspector::ReviseHostname(const std::string& deviceID, const QString& text) {
+  reviseField(*canvas_.Editor, "Edit Hostname", FindRecord(canvas_.Diagram()->Devices, deviceID),
               &ws::Device::Hostname, text);
 }
 
-void MainWindow::updateDeviceIP(const std::string& deviceID, const QString& text) {
-  reviseField(*Canvas->Editor, "Edit Management IP",
-              FindRecord(Canvas->Diagram()->Devices, deviceID), &ws::Device::ManagementIP, text);
+void Inspector::ReviseManagementIP(const std::string& deviceID, const QString& text) {
+  reviseField(*canvas_.Editor, "Edit Management IP",
+              FindRecord(canvas_.Diagram()->Devices, deviceID), &ws::Device::ManagementIP, text);
 }
 
-void MainWindow::updateLinkLabel(const std::string& linkID, const QString& text) {
-  reviseField(*Canvas->Editor, "Edit Link Label", FindRecord(Canvas->Diagram()->Links, linkID),
+void Inspector::ReviseLinkLabel(const std::string& linkID, const QString& text) {
+  reviseField(*canvas_.Editor, "Edit Link Label", FindRecord(canvas_.Diagram()->Links, linkID),
               &ws::Link::Label, text);
 }
 
-std::optional<templates::Template> MainWindow::templateByID(const std::string& templateID) {
-  if (templateID.empty() || !Templates) return std::nullopt;
-  auto t = Templates->Get(templateID);
+std::optional<templates::Template> Inspector::templateByID(const std::string& templateID) const {
+  if (templateID.empty() || !templates_) return std::nullopt;
+  auto t = templates_->Get(templateID);
   if (!t) return std::nullopt;
   return *t;
 }
 
-std::string MainWindow::endpointLabel(const std::string& deviceID, const std::string& portID,
-                                      const std::optional<ws::StackEndpoint>& stack) const {
-  const ws::Diagram& d = *Canvas->Diagram();
+std::string EndpointLabel(const ws::Diagram& d, const std::string& deviceID,
+                          const std::string& portID,
+                          const std::optional<ws::StackEndpoint>& stack) {
   const auto deviceByID = [&](const std::string& id) { return FindRecord(d.Devices, id); };
   const auto portName = [](const ws::Device& device, const std::string& id) {
     if (device.Ports) {
@@ -284,10 +253,9 @@ std::string MainWindow::endpointLabel(const std::string& deviceID, const std::st
   return joinHostPort("", stack->PortID);
 }
 
-std::string MainWindow::linkEndpointsLabel(const ws::Link& link) const {
-  if (!Canvas || !Canvas->Diagram()) return "";
-  const std::string a = endpointLabel(link.PortA.DeviceID, link.PortA.PortID, link.StackA);
-  const std::string b = endpointLabel(link.PortB.DeviceID, link.PortB.PortID, link.StackB);
+std::string LinkEndpointsLabel(const ws::Diagram& diagram, const ws::Link& link) {
+  const std::string a = EndpointLabel(diagram, link.PortA.DeviceID, link.PortA.PortID, link.StackA);
+  const std::string b = EndpointLabel(diagram, link.PortB.DeviceID, link.PortB.PortID, link.StackB);
   return a.empty() || b.empty() ? "" : a + " -> " + b;
 }
 

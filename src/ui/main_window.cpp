@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
+#include <QDockWidget>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QToolBar>
 #include <filesystem>
 
 #include "canvas/view.h"
@@ -13,63 +16,11 @@
 #include "model/path.h"
 #include "ui/device_dialogs.h"
 #include "ui/find_bar.h"
-#include "ui/recovery_dialog.h"
+#include "ui/legend.h"
 #include "ui/template_dock.h"
 #include "ui/text_helpers.h"
-#include "ui/window_state.h"
 
 namespace ws::ui {
-
-void WindowFrame::closeEvent(QCloseEvent* event) {
-  if (OnClose) {
-    OnClose(event);
-  } else {
-    QMainWindow::closeEvent(event);
-  }
-}
-
-void WindowFrame::moveEvent(QMoveEvent* event) {
-  QMainWindow::moveEvent(event);
-  if (OnGeometryChanged) OnGeometryChanged();
-}
-
-void WindowFrame::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  if (OnGeometryChanged) OnGeometryChanged();
-}
-
-Prompts DefaultPrompts() {
-  Prompts p;
-  p.OpenFile = [](QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
-  };
-  p.SaveFile = [](QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
-  };
-  p.OpenFolder = [](QWidget* parent, const QString& caption) {
-    return QFileDialog::getExistingDirectory(parent, caption, QString());
-  };
-  p.Question = [](QWidget* parent, const QString& title, const QString& text) {
-    return QMessageBox::question(parent, title, text,
-                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                 QMessageBox::Yes);
-  };
-  p.Warning = showPlainWarning;
-  p.Confirm = [](QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
-  };
-  p.Recovery = AskRecovery;
-  p.Inform = [](QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
-    box.setIconPixmap(QApplication::windowIcon().pixmap(64));
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-  };
-  return p;
-}
 
 BusyCursor::BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 BusyCursor::~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
@@ -81,7 +32,7 @@ std::string withDefaultExtension(const std::string& path, const std::string& ext
 
 std::optional<std::string> MainWindow::askSaveTarget(const QString& caption, const QString& filter,
                                                      const std::string& extension) {
-  const QString chosen = prompts.SaveFile(Window, caption, filter);
+  const QString chosen = prompts_.SaveFile(this, caption, filter);
   if (chosen.isEmpty()) return std::nullopt;
   const std::string typed = chosen.toStdString();
   const std::string target = withDefaultExtension(typed, extension);
@@ -89,151 +40,144 @@ std::optional<std::string> MainWindow::askSaveTarget(const QString& caption, con
   if (target != typed && std::filesystem::exists(target)) {
     const QString question =
         QString::fromStdString(PathBase(target)) + " already exists.\nDo you want to replace it?";
-    if (!prompts.Confirm || !prompts.Confirm(Window, caption, question)) return std::nullopt;
+    if (!prompts_.Confirm || !prompts_.Confirm(this, caption, question)) return std::nullopt;
   }
   return target;
 }
 
+MainWindow::MainWindow(std::shared_ptr<templates::Store> store, const std::string& appVersion)
+    : templates_(std::move(store)), file_(appVersion) {
+  setWindowTitle("Wirescape");
+  canvas_ = canvas::New(NewDiagram(NewID()));
+  if (canvas_->View) setCentralWidget(canvas_->View);
+  connectCanvas();
+  applyPalette();
+  setupToolbar();
+  resetDirtyState();
+}
+
 MainWindow::~MainWindow() {
-  // The view belongs to the window; both go before the scene they show.
-  AutoSaver.reset();  // waits for a write in flight; a normal end leaves nothing to recover
-  if (Window) {
-    // Tearing the window down hides its docks: that must not write any state.
-    Window->OnClose = nullptr;
-    Window->OnGeometryChanged = nullptr;
-    for (QObject* sender :
-         {static_cast<QObject*>(LegendDock), static_cast<QObject*>(InspectorDock)}) {
-      if (sender) QObject::disconnect(sender, nullptr, Window, nullptr);
-    }
-    delete Window;
-  }
+  autosave_.reset();  // waits for a write in flight; a normal end leaves nothing to recover
+  // Tearing the window down hides its docks and empties the scene: that must neither write any
+  // state nor build inspector pages.
+  delete windowState_;
+  windowState_ = nullptr;
+  delete inspector_;
+  inspector_ = nullptr;
+  // The view goes before the scene it shows.
+  finder_ = nullptr;
+  delete takeCentralWidget();
+  if (canvas_) canvas_->View = nullptr;
+  canvas_.reset();
 }
 
 Result<std::unique_ptr<MainWindow>> NewMainWindow(std::shared_ptr<templates::Store> store,
                                                   const std::string& appVersion) {
-  auto w = std::make_unique<MainWindow>();
-  w->Window = new WindowFrame();
-  w->Window->setWindowTitle("Wirescape");
-  w->Templates = std::move(store);
-  w->DocFactory.AppVersion = appVersion;
-  w->setCanvas(canvas::New(NewDiagram(NewID())));
-  w->restoringWindowState = true;
-  w->setupWindowGeometrySaver();
+  std::unique_ptr<MainWindow> w(new MainWindow(std::move(store), appVersion));
   if (auto s = w->setupMenus(); !s) return Fail(s.error());
   if (auto s = w->setupDocks(); !s) return Fail(s.error());
+  w->windowState_ = new WindowStateKeeper(w.get(),
+                                          {w->legendDock_, w->inspector_->Dock(),
+                                           w->actions_.LegendToggle, w->actions_.InspectorToggle},
+                                          w->recent_);
   w->setupStatusBar();
-  w->AutoSaver = std::make_unique<Autosave>(*w);
+  w->autosave_ = std::make_unique<Autosave>(w->file_, *w->canvas_);
+  w->resize(1200, 800);
+  w->show();
   MainWindow* self = w.get();
-  w->Window->OnClose = [self](QCloseEvent* event) { self->handleClose(event); };
-  w->Window->resize(1200, 800);
-  w->Window->show();
-  auto* restore = new QTimer(w->Window);
-  restore->setSingleShot(true);
-  restore->setInterval(0);
-  QObject::connect(restore, &QTimer::timeout, w->Window, [self, restore] {
-    self->restoreWindowState();
-    self->restoringWindowState = false;
-    restore->deleteLater();
+  QTimer::singleShot(0, self, [self] {
+    if (self->windowState_) self->windowState_->Restore();
   });
-  restore->start();
   return w;
 }
 
-void MainWindow::setCanvas(std::unique_ptr<canvas::Canvas> canvas) {
-  Canvas = std::move(canvas);
-  if (Canvas->View) Window->setCentralWidget(Canvas->View);
-  connectCanvas();
-  applyPalette();
-  bindSceneDirtyTracking();
-  bindSelectionTracking();
-  setupToolbar();
-  resetDirtyState();
-  updateWindowTitle();
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!maybePromptSave()) {
+    event->setAccepted(false);
+    return;
+  }
+  // Saved or discarded: the recovery copy has served its turn.
+  if (autosave_) autosave_->DocumentClean();
+  if (windowState_) windowState_->Close();
+  event->accept();
 }
 
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (windowState_) windowState_->GeometryChanged();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (windowState_) windowState_->GeometryChanged();
+}
+
+QDockWidget* MainWindow::InspectorDock() const { return inspector_ ? inspector_->Dock() : nullptr; }
+
 void MainWindow::connectCanvas() {
-  if (!Canvas || !Canvas->View) return;
-  canvas::View* view = Canvas->View;
-  QObject::connect(view, &canvas::View::templateDropped, Window,
-                   [this](const std::string& templateID, QPointF pos) {
-                     auto device = newDeviceFromTemplate(templateID);
-                     if (!device || !*device) return;
-                     (*device)->PosX = pos.x();
-                     (*device)->PosY = pos.y();
-                     Canvas->AddDevice(*device);
-                   });
-  QObject::connect(view, &canvas::View::deviceDoubleClicked, Window,
-                   [this](const std::string& deviceID) { editDevice(deviceID); });
-  QObject::connect(view, &canvas::View::zoomChanged, Window, [this] { updateZoomLabel(); });
+  canvas::View* view = canvas_->View;
+  edit::Editor* editor = canvas_->Editor.get();
+  connect(editor, &edit::Editor::changed, this, [this] { onDiagramChanged(); });
+  // New colours show in the legend as they show on the canvas.
+  connect(editor, &edit::Editor::settingsChanged, this, [this] { refreshLegend(); });
+  if (!view) return;
+  connect(view, &canvas::View::templateDropped, this,
+          [this](const std::string& templateID, QPointF pos) {
+            auto device = RunNewDevice(templates_, this, templateID);
+            if (!device || !*device) return;
+            (*device)->PosX = pos.x();
+            (*device)->PosY = pos.y();
+            canvas_->AddDevice(*device);
+          });
+  connect(view, &canvas::View::deviceDoubleClicked, this,
+          [this](const std::string& deviceID) { editDevice(deviceID); });
+  connect(view, &canvas::View::zoomChanged, this, [this] { updateZoomLabel(); });
 }
 
 void MainWindow::applyPalette() {
-  if (Canvas && Canvas->Scene) Canvas->Scene->ApplyPalette(QApplication::palette(Window));
-}
-
-void MainWindow::bindSceneDirtyTracking() {
-  if (!Canvas) return;
-  edit::Editor* editor = Canvas->Editor.get();
-  QObject::connect(editor, &edit::Editor::changed, Window, [this] { onDiagramChanged(); });
-  // New colours show in the legend as they show on the canvas.
-  QObject::connect(editor, &edit::Editor::settingsChanged, Window, [this] { refreshLegend(); });
+  if (canvas_->Scene) canvas_->Scene->ApplyPalette(QApplication::palette(this));
 }
 
 void MainWindow::onDiagramChanged() {
-  const auto& d = Canvas->Diagram();
-  if (d && d->UpdatedAt > LastSavedAt) {
-    Dirty = true;
+  const auto& d = canvas_->Diagram();
+  if (d && file_.Stamped(d->UpdatedAt)) {
     updateWindowTitle();
-    if (AutoSaver) AutoSaver->Changed();
+    if (autosave_) autosave_->Changed();
   }
-  if (Finder && Finder->isVisible()) Finder->Refresh();
+  if (finder_ && finder_->isVisible()) finder_->Refresh();
 }
 
 void MainWindow::resetDirtyState() {
-  LastSavedAt = Canvas && Canvas->Diagram() ? Canvas->Diagram()->UpdatedAt : Time{};
-  Dirty = false;
-  Recovered = false;
+  file_.MarkClean(canvas_->Diagram() ? canvas_->Diagram()->UpdatedAt : Time{});
   updateWindowTitle();
-  if (AutoSaver) AutoSaver->DocumentClean();
+  if (autosave_) autosave_->DocumentClean();
 }
 
-void MainWindow::updateWindowTitle() {
-  const std::string name = CurrentPath.empty() ? "Untitled" : PathBase(CurrentPath);
-  Window->setWindowTitle(QString::fromStdString(
-      "Wirescape - " + name + (Recovered ? " (recovered)" : "") + (Dirty ? " *" : "")));
-}
+void MainWindow::updateWindowTitle() { setWindowTitle(file_.WindowTitle()); }
 
 void MainWindow::loadDiagramData(std::shared_ptr<ws::Diagram> diagram) {
-  if (!diagram || !Canvas) return;
-  Canvas->LoadDiagram(std::move(diagram));
+  if (!diagram) return;
+  canvas_->LoadDiagram(std::move(diagram));
   applyPalette();
   resetDirtyState();
   // The legend, the zoom label, the grid toggles and a search follow the diagram on screen.
   refreshLegend();
   updateZoomLabel();
   syncGridToggles();
-  if (Finder && Finder->isVisible()) Finder->Refresh();
-}
-
-void MainWindow::captureViewState() {
-  if (!Canvas || !Canvas->View || !Canvas->Diagram()) return;
-  QGraphicsView* view = Canvas->View;
-  const QPointF center = view->mapToScene(view->viewport()->rect().center());
-  Canvas->Editor->RecordView(view->transform().m11(), center.x(), center.y());
+  if (finder_ && finder_->isVisible()) finder_->Refresh();
 }
 
 Status MainWindow::newDiagram() {
   if (!maybePromptSave()) return {};
   loadDiagramData(NewDiagram(NewID()));
-  CurrentPath.clear();
-  CurrentDocument.reset();
+  file_.SetFile("", nullptr);
   updateWindowTitle();
   return {};
 }
 
 Status MainWindow::openDocument() {
   if (!maybePromptSave()) return {};
-  const QString path = prompts.OpenFile(Window, "Open Diagram", "Network Maps (*.topox)");
+  const QString path = prompts_.OpenFile(this, "Open Diagram", "Network Maps (*.topox)");
   if (path.isEmpty()) return {};
   return openDocumentPath(path.toStdString());
 }
@@ -243,14 +187,13 @@ Status MainWindow::openDocumentPath(const std::string& path) {
   auto doc = Load(path);
   if (!doc) {
     busy.reset();
-    prompts.Warning(Window, "Open Failed", QString::fromStdString(doc.error().text()));
+    prompts_.Warning(this, "Open Failed", QString::fromStdString(doc.error().text()));
     return Fail(doc.error());
   }
   loadDiagramData((*doc)->Diagram);
-  CurrentPath = path;
-  CurrentDocument = *doc;
+  file_.SetFile(path, *doc);
   updateWindowTitle();
-  addRecentFile(path);
+  recent_->Add(path);
   return {};
 }
 
@@ -261,10 +204,10 @@ Status MainWindow::saveDocument(bool saveAs) {
 }
 
 Result<bool> MainWindow::saveWithOutcome(bool saveAs) {
-  if (!Canvas || !Canvas->Diagram()) return Fail("no diagram to save");
-  if (Canvas->View && Canvas->View->Tool == canvas::ToolEdit) setTool(canvas::ToolBrowse);
+  if (!canvas_->Diagram()) return Fail("no diagram to save");
+  if (canvas_->View && canvas_->View->Tool == canvas::ToolEdit) setTool(canvas::ToolBrowse);
 
-  std::string path = CurrentPath;
+  std::string path = file_.Path();
   if (saveAs || path.empty()) {
     const std::optional<std::string> chosen =
         askSaveTarget("Save Diagram", "Network Maps (*.topox)", ".topox");
@@ -272,30 +215,24 @@ Result<bool> MainWindow::saveWithOutcome(bool saveAs) {
     path = *chosen;
   }
   // An opened document goes back whole: its assets, templates and creation time stay.
-  std::shared_ptr<ws::Document> doc = CurrentDocument;
-  if (!doc) doc = DocFactory.New(Canvas->Diagram());
-  doc->Diagram = Canvas->Diagram();
-  doc->Manifest.FormatVersion = kFormatVersion;
-  doc->Manifest.AppVersion = DocFactory.AppVersion;
-  captureViewState();
+  std::shared_ptr<ws::Document> doc = file_.ForSave(canvas_->Diagram());
+  canvas::RecordViewState(*canvas_);
   std::optional<BusyCursor> busy(std::in_place);
   if (auto s = Save(path, doc.get()); !s) {
     busy.reset();
-    prompts.Warning(Window, "Save Failed", QString::fromStdString(s.error().text()));
+    prompts_.Warning(this, "Save Failed", QString::fromStdString(s.error().text()));
     return Fail(s.error());
   }
-  CurrentPath = path;
-  CurrentDocument = doc;
-  addRecentFile(path);
+  file_.SetFile(path, doc);
+  recent_->Add(path);
   resetDirtyState();
-  updateWindowTitle();
   return true;
 }
 
 bool MainWindow::maybePromptSave() {
-  if (!Dirty || !Canvas || !Canvas->Diagram()) return true;
-  const auto answer = prompts.Question(Window, "Unsaved Changes",
-                                       "Save changes to the current diagram before closing?");
+  if (!file_.Dirty() || !canvas_->Diagram()) return true;
+  const auto answer = prompts_.Question(this, "Unsaved Changes",
+                                        "Save changes to the current diagram before closing?");
   if (answer == QMessageBox::Yes) {
     // Cancelling the save dialog cancels what was asked too: the changes stay on screen.
     auto saved = saveWithOutcome(false);
@@ -304,25 +241,63 @@ bool MainWindow::maybePromptSave() {
   return answer == QMessageBox::No;
 }
 
-void MainWindow::handleClose(QCloseEvent* event) {
-  if (!maybePromptSave()) {
-    event->setAccepted(false);
-    return;
-  }
-  closing = true;
-  // Saved or discarded: the recovery copy has served its turn.
-  if (AutoSaver) AutoSaver->DocumentClean();
-  persistWindowState("close", true);
-  event->accept();
+Status MainWindow::recoverEntry(const RecoveryEntry& entry) {
+  if (!entry.Document)
+    return Fail(entry.Error.empty() ? "recovery: nothing to recover" : entry.Error);
+  loadDiagramData(entry.Document->Diagram);
+  file_.SetFile(entry.Info.OriginalPath, entry.Document);
+  file_.MarkRecovered();
+  updateWindowTitle();
+  if (autosave_) autosave_->Adopt(entry);
+  return {};
 }
 
-Result<std::shared_ptr<ws::Device>> MainWindow::newDeviceFromTemplate(
-    const std::string& templateID) {
-  return RunNewDevice(Templates, Window, templateID);
+void MainWindow::offerRecovery() {
+  if (!autosave_ || !prompts_.Recovery) return;
+  std::vector<RecoveryEntry> entries = autosave_->Scan();
+  while (!entries.empty()) {
+    const RecoveryDecision decision = prompts_.Recovery(this, entries);
+    if (decision.Choice == RecoveryDecision::Later || decision.Index >= entries.size()) break;
+    const RecoveryEntry& entry = entries[decision.Index];
+    if (decision.Choice == RecoveryDecision::Discard) {
+      DiscardEntry(entry);
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(decision.Index));
+      continue;
+    }
+    // A damaged copy can only be discarded; it stays for the next start.
+    if (auto s = recoverEntry(entry); !s) {
+      appendWindowStateLog("recovery refused: " + s.error().text());
+    }
+    break;
+  }
+  autosave_->ReleaseScanned();
+}
+
+Status MainWindow::setupDocks() {
+  auto dock = NewTemplateDock(templates_, this);
+  if (!dock) return Fail(dock.error());
+  templateDock_ = std::move(*dock);
+  templateDock_->Dock->setObjectName("TemplatesDock");
+  addDockWidget(Qt::LeftDockWidgetArea, templateDock_->Dock);
+
+  inspector_ = new ui::Inspector(this, *canvas_, templates_);
+
+  legendDock_ = new QDockWidget("Legend", this);
+  legendDock_->setObjectName("LegendDock");
+  legendDock_->setWidget(buildLegendWidget(canvas_->Diagram()->Settings, legendDock_));
+  addDockWidget(Qt::RightDockWidgetArea, legendDock_);
+  legendDock_->setVisible(WindowStateKeeper::LegendVisible());
+  return {};
+}
+
+void MainWindow::refreshLegend() {
+  if (!legendDock_ || !canvas_->Diagram()) return;
+  if (QWidget* old = legendDock_->widget()) old->deleteLater();
+  legendDock_->setWidget(buildLegendWidget(canvas_->Diagram()->Settings, legendDock_));
 }
 
 void MainWindow::editDevice(const std::string& deviceID) {
-  EditDevice(Window, Canvas.get(), Templates.get(), deviceID);
+  EditDevice(this, canvas_.get(), templates_.get(), deviceID);
 }
 
 }  // namespace ws::ui

@@ -1,7 +1,9 @@
 // Menus, toolbar, status bar, tool switching and the template-file handlers of the window.
 
+#include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QUndoStack>
 
 #include "canvas/framing.h"
@@ -22,7 +24,7 @@ namespace ws::ui {
 namespace {
 
 // A plain action: text only, no parent, no icon or tooltip.
-QAction* addAction(QWidget* to, const QString& text, std::function<void()> onTriggered = {}) {
+QAction* newAction(QWidget* to, const QString& text, std::function<void()> onTriggered = {}) {
   auto* action = new QAction(text);
   action->setParent(to);  // owned with the menu or toolbar that shows it
   to->addAction(action);
@@ -36,7 +38,7 @@ QAction* addAction(QWidget* to, const QString& text, std::function<void()> onTri
 // menus show them; the toolbar's twins carry none, which would make every shared key ambiguous.
 QAction* addCommand(QMenu* menu, const QString& text, const QList<QKeySequence>& keys,
                     std::function<void()> onTriggered) {
-  QAction* action = addAction(menu, text, std::move(onTriggered));
+  QAction* action = newAction(menu, text, std::move(onTriggered));
   action->setShortcuts(keys);
   return action;
 }
@@ -51,7 +53,7 @@ QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, const QKeySequen
 }  // namespace
 
 Status MainWindow::setupMenus() {
-  QMenuBar* bar = Window->menuBar();
+  QMenuBar* bar = menuBar();
 
   QMenu* file = bar->addMenu("File");
   addCommand(file, "New", standardKeys(QKeySequence::New), [this] { (void)newDiagram(); });
@@ -60,19 +62,25 @@ Status MainWindow::setupMenus() {
   addCommand(file, "Save As",
              standardKeys(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
              [this] { (void)saveDocument(true); });
-  RecentMenu = file->addMenu("Recent Files");
+  recent_ = new RecentFiles(file->addMenu("Recent Files"));
+  connect(recent_, &RecentFiles::openRequested, this, [this](const std::string& path) {
+    // Opening a recent file replaces the document, so unsaved changes are asked about first.
+    if (maybePromptSave()) (void)openDocumentPath(path);
+  });
   file->addSeparator();
-  addAction(file, "Export PNG", [this] { exportPNG(); });
-  addAction(file, "Export PDF", [this] { exportPDF(); });
-  addAction(file, "Export Drawing…", [this] { exportDrawing(); });
+  newAction(file, "Export PNG", [this] { exportPNG(); });
+  newAction(file, "Export PDF", [this] { exportPDF(); });
+  newAction(file, "Export Drawing…", [this] { exportDrawing(); });
   file->addSeparator();
   addCommand(file, "Quit", standardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)),
              [this] { quit(); })
       ->setMenuRole(QAction::QuitRole);
 
   QMenu* edit = bar->addMenu("Edit");
-  addCommand(edit, "Undo", standardKeys(QKeySequence::Undo), [this] { Canvas->History()->undo(); });
-  addCommand(edit, "Redo", standardKeys(QKeySequence::Redo), [this] { Canvas->History()->redo(); });
+  addCommand(edit, "Undo", standardKeys(QKeySequence::Undo),
+             [this] { canvas_->History()->undo(); });
+  addCommand(edit, "Redo", standardKeys(QKeySequence::Redo),
+             [this] { canvas_->History()->redo(); });
   edit->addSeparator();
   addCommand(edit, "Copy", standardKeys(QKeySequence::Copy), [this] { copySelection(); });
   addCommand(edit, "Paste", standardKeys(QKeySequence::Paste), [this] { pasteClipboard(); });
@@ -87,14 +95,14 @@ Status MainWindow::setupMenus() {
   addCommand(view, "Zoom Out", standardKeys(QKeySequence::ZoomOut), [this] { zoomBy(0.9); });
   addCommand(view, "Fit", {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { fitScene(); });
   view->addSeparator();
-  view->addAction(TextToolAction);  // made with the toolbar, before the menus
+  view->addAction(actions_.TextTool);  // made with the toolbar, before the menus
   view->addSeparator();
-  ShowGridToggle = addAction(view, "Show Grid");
-  SnapToGridToggle = addAction(view, "Snap to Grid");
+  actions_.ShowGrid = newAction(view, "Show Grid");
+  actions_.SnapToGrid = newAction(view, "Snap to Grid");
   for (auto [toggle, grid] :
-       {std::pair{ShowGridToggle, true}, std::pair{SnapToGridToggle, false}}) {
+       {std::pair{actions_.ShowGrid, true}, std::pair{actions_.SnapToGrid, false}}) {
     toggle->setCheckable(true);
-    QObject::connect(toggle, &QAction::triggered, Window, [this, grid](bool checked) {
+    connect(toggle, &QAction::triggered, this, [this, grid](bool checked) {
       if (grid) {
         setShowGrid(checked);
       } else {
@@ -104,167 +112,169 @@ Status MainWindow::setupMenus() {
   }
   syncGridToggles();
   view->addSeparator();
-  LegendToggle = addAction(view, "Show Legend");
-  InspectorToggle = addAction(view, "Show Inspector");
-  for (auto [toggle, legend] : {std::pair{LegendToggle, true}, std::pair{InspectorToggle, false}}) {
+  actions_.LegendToggle = newAction(view, "Show Legend");
+  actions_.InspectorToggle = newAction(view, "Show Inspector");
+  for (auto [toggle, legend] :
+       {std::pair{actions_.LegendToggle, true}, std::pair{actions_.InspectorToggle, false}}) {
     toggle->setCheckable(true);
-    toggle->setChecked(legend ? legendVisible() : inspectorVisible());
-    QObject::connect(toggle, &QAction::triggered, Window, [this, legend](bool checked) {
-      if (QDockWidget* dock = legend ? LegendDock : InspectorDock) dock->setVisible(checked);
-      persistWindowState("toggle", false);
+    toggle->setChecked(legend ? WindowStateKeeper::LegendVisible()
+                              : WindowStateKeeper::InspectorVisible());
+    connect(toggle, &QAction::triggered, this, [this, legend](bool checked) {
+      if (QDockWidget* dock = legend ? LegendDock() : InspectorDock()) dock->setVisible(checked);
+      if (windowState_) windowState_->Persist("toggle", false);
     });
   }
 
   QMenu* diagram = bar->addMenu("Diagram");
-  addAction(diagram, "Stacking Support", [this] { openStackingDialog(); });
-  addAction(diagram, "Project Settings", [this] { openProjectSettings(); });
-  addAction(diagram, "Port Channels", [this] { openPortChannelDialog(); });
+  newAction(diagram, "Stacking Support", [this] { openStackingDialog(); });
+  newAction(diagram, "Project Settings", [this] { openProjectSettings(); });
+  newAction(diagram, "Port Channels", [this] { openPortChannelDialog(); });
   diagram->addSeparator();
-  diagram->addAction(AddGroupAction);
+  diagram->addAction(actions_.AddGroup);
 
   QMenu* templatesMenu = bar->addMenu("Templates");
-  addAction(templatesMenu, "Import Templates", [this] { importTemplates(); });
-  addAction(templatesMenu, "Import Template Folder", [this] { importTemplateFolder(); });
-  addAction(templatesMenu, "Import NetBox Device Types", [this] { importNetBoxDeviceTypes(); });
-  addAction(templatesMenu, "Import NetBox Device Type Folder",
+  newAction(templatesMenu, "Import Templates", [this] { importTemplates(); });
+  newAction(templatesMenu, "Import Template Folder", [this] { importTemplateFolder(); });
+  newAction(templatesMenu, "Import NetBox Device Types", [this] { importNetBoxDeviceTypes(); });
+  newAction(templatesMenu, "Import NetBox Device Type Folder",
             [this] { importNetBoxDeviceTypeFolder(); });
-  addAction(templatesMenu, "Export Templates", [this] { exportTemplates(); });
+  newAction(templatesMenu, "Export Templates", [this] { exportTemplates(); });
   templatesMenu->addSeparator();
-  addAction(templatesMenu, "Template Editor", [this] { openTemplateEditor(); });
+  newAction(templatesMenu, "Template Editor", [this] { openTemplateEditor(); });
 
   bar->addMenu("Monitoring");
   bar->addMenu("Tools");
   QMenu* help = bar->addMenu("Help");
-  addAction(help, "About Wirescape", [this] { showAbout(); })->setMenuRole(QAction::AboutRole);
+  newAction(help, "About Wirescape", [this] { showAbout(); })->setMenuRole(QAction::AboutRole);
 
-  loadRecentFiles();
-  updateRecentMenu();
   return {};
 }
 
 void MainWindow::setupToolbar() {
-  if (Toolbar) return;  // one toolbar for the canvas the window keeps for life
-  Toolbar = new QToolBar("Main Toolbar", Window);
-  Toolbar->setObjectName("MainToolbar");
-  Window->addToolBar(Toolbar);
-  addAction(Toolbar, "New", [this] { (void)newDiagram(); });
-  addAction(Toolbar, "Open", [this] { (void)openDocument(); });
-  addAction(Toolbar, "Save", [this] { (void)saveDocument(false); });
-  Toolbar->addSeparator();
-  UndoAction = Canvas->History()->createUndoAction(Window);
-  RedoAction = Canvas->History()->createRedoAction(Window);
-  Toolbar->addAction(UndoAction);
-  Toolbar->addAction(RedoAction);
-  Toolbar->addSeparator();
-  addAction(Toolbar, "Zoom In", [this] { zoomBy(1.1); });
-  addAction(Toolbar, "Zoom Out", [this] { zoomBy(0.9); });
-  addAction(Toolbar, "Fit", [this] { fitScene(); });
-  Toolbar->addSeparator();
-  addAction(Toolbar, "Pan", [this] { setTool(canvas::ToolPan); });
-  EditModeAction = addAction(Toolbar, "Edit mode");
-  EditModeAction->setCheckable(true);
-  EditModeAction->setShortcut(QKeySequence(Qt::Key_E));
+  toolbar_ = new QToolBar("Main Toolbar", this);
+  toolbar_->setObjectName("MainToolbar");
+  addToolBar(toolbar_);
+  newAction(toolbar_, "New", [this] { (void)newDiagram(); });
+  newAction(toolbar_, "Open", [this] { (void)openDocument(); });
+  newAction(toolbar_, "Save", [this] { (void)saveDocument(false); });
+  toolbar_->addSeparator();
+  actions_.Undo = canvas_->History()->createUndoAction(this);
+  actions_.Redo = canvas_->History()->createRedoAction(this);
+  toolbar_->addAction(actions_.Undo);
+  toolbar_->addAction(actions_.Redo);
+  toolbar_->addSeparator();
+  newAction(toolbar_, "Zoom In", [this] { zoomBy(1.1); });
+  newAction(toolbar_, "Zoom Out", [this] { zoomBy(0.9); });
+  newAction(toolbar_, "Fit", [this] { fitScene(); });
+  toolbar_->addSeparator();
+  newAction(toolbar_, "Pan", [this] { setTool(canvas::ToolPan); });
+  QAction*& editMode = actions_.EditMode;
+  editMode = newAction(toolbar_, "Edit mode");
+  editMode->setCheckable(true);
+  editMode->setShortcut(QKeySequence(Qt::Key_E));
   // Held by the window too, so that the key works with the toolbar hidden.
-  Window->addAction(EditModeAction);
+  addAction(editMode);
+  canvas::View* canvasView = canvas_->View;
   new SpacePan(
-      Window, [this] { return Canvas && Canvas->View ? int(Canvas->View->Tool) : 0; },
+      this, [canvasView] { return canvasView ? int(canvasView->Tool) : 0; },
       [this](int tool) { setTool(tool); });
-  QObject::connect(EditModeAction, &QAction::triggered, Window, [this](bool checked) {
-    setTool(checked ? canvas::ToolEdit : canvas::ToolBrowse);
-  });
-  TextToolAction = addAction(Toolbar, "Text");
-  TextToolAction->setCheckable(true);
-  TextToolAction->setShortcut(QKeySequence(Qt::Key_T));
+  connect(editMode, &QAction::triggered, this,
+          [this](bool checked) { setTool(checked ? canvas::ToolEdit : canvas::ToolBrowse); });
+  QAction*& text = actions_.TextTool;
+  text = newAction(toolbar_, "Text");
+  text->setCheckable(true);
+  text->setShortcut(QKeySequence(Qt::Key_T));
   // A plain letter: only while the canvas has the keyboard, never in a field of a dock.
-  TextToolAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  Canvas->View->addAction(TextToolAction);
-  QObject::connect(TextToolAction, &QAction::triggered, Window, [this](bool checked) {
-    if (!Canvas || !Canvas->View) return;
-    setTool(checked ? canvas::ToolText : Canvas->View->toolBeforeText);
+  text->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  if (!canvasView) return;
+  canvasView->addAction(text);
+  connect(text, &QAction::triggered, this, [this, canvasView](bool checked) {
+    setTool(checked ? canvas::ToolText : canvasView->toolBeforeText);
   });
-  QObject::connect(Canvas->View, &canvas::View::toolRequested, Window,
-                   [this](canvas::Tool tool) { setTool(tool); });
-  AddGroupAction = addAction(Toolbar, "Add Group");
-  AddGroupAction->setCheckable(true);
-  AddGroupAction->setStatusTip("Drag a rectangle on the canvas to add a group");
-  QObject::connect(AddGroupAction, &QAction::triggered, Window, [this](bool checked) {
-    if (!Canvas || !Canvas->View) return;
+  connect(canvasView, &canvas::View::toolRequested, this,
+          [this](canvas::Tool tool) { setTool(tool); });
+  QAction*& group = actions_.AddGroup;
+  group = newAction(toolbar_, "Add Group");
+  group->setCheckable(true);
+  group->setStatusTip("Drag a rectangle on the canvas to add a group");
+  connect(group, &QAction::triggered, this, [this, canvasView](bool checked) {
     // Groups are drawn under the edit tool.
     if (checked) setTool(canvas::ToolEdit);
-    Canvas->View->ArmAddGroup(checked);
+    canvasView->ArmAddGroup(checked);
   });
-  QObject::connect(Canvas->View, &canvas::View::addGroupArmed, Window, [this](bool armed) {
-    if (AddGroupAction) AddGroupAction->setChecked(armed);
-  });
+  connect(canvasView, &canvas::View::addGroupArmed, group, &QAction::setChecked);
 }
 
 void MainWindow::setupStatusBar() {
-  StatusTool = new QLabel("Tool: Select");
-  StatusZoom = new QLabel("Zoom: 100%");
-  Window->statusBar()->addWidget(StatusTool);
-  Window->statusBar()->addWidget(StatusZoom);
+  statusTool_ = new QLabel("Tool: Select");
+  statusZoom_ = new QLabel("Zoom: 100%");
+  statusBar()->addWidget(statusTool_);
+  statusBar()->addWidget(statusZoom_);
   updateZoomLabel();
 }
 
 void MainWindow::updateZoomLabel() {
-  if (!StatusZoom || !Canvas || !Canvas->View) return;
-  const double zoom = Canvas->View->transform().m11() * 100;
-  StatusZoom->setText(QString("Zoom: %1%").arg(qRound(zoom)));
+  if (!statusZoom_ || !canvas_->View) return;
+  const double zoom = canvas_->View->transform().m11() * 100;
+  statusZoom_->setText(QString("Zoom: %1%").arg(qRound(zoom)));
 }
 
 void MainWindow::setTool(int tool) {
-  if (!Canvas || !Canvas->View) return;
-  Canvas->View->SetTool(static_cast<canvas::Tool>(tool));
-  Canvas->Scene->SetItemsMovable(tool == canvas::ToolEdit);
-  if (StatusTool) {
+  if (!canvas_->View) return;
+  canvas_->View->SetTool(static_cast<canvas::Tool>(tool));
+  canvas_->Scene->SetItemsMovable(tool == canvas::ToolEdit);
+  if (QLabel* status = statusTool_) {
     switch (tool) {
       case canvas::ToolPan:
-        StatusTool->setText("Tool: Pan");
+        status->setText("Tool: Pan");
         break;
       case canvas::ToolEdit:
-        StatusTool->setText("Tool: Edit");
+        status->setText("Tool: Edit");
         break;
       case canvas::ToolText:
-        StatusTool->setText("Tool: Text");
+        status->setText("Tool: Text");
         break;
       default:
-        StatusTool->setText("Tool: Browse");
+        status->setText("Tool: Browse");
     }
   }
-  if (TextToolAction) TextToolAction->setChecked(tool == canvas::ToolText);
-  if (EditModeAction) {
-    EditModeAction->setChecked(tool == canvas::ToolEdit);
-    EditModeAction->setText(tool == canvas::ToolEdit ? "Exit edit mode" : "Edit mode");
+  if (actions_.TextTool) actions_.TextTool->setChecked(tool == canvas::ToolText);
+  if (QAction* editMode = actions_.EditMode) {
+    editMode->setChecked(tool == canvas::ToolEdit);
+    editMode->setText(tool == canvas::ToolEdit ? "Exit edit mode" : "Edit mode");
   }
 }
 
 void MainWindow::zoomBy(double factor) {
-  if (!Canvas || !Canvas->View) return;
-  Canvas->View->scale(factor, factor);
+  if (!canvas_->View) return;
+  canvas_->View->scale(factor, factor);
   updateZoomLabel();
 }
 
 void MainWindow::fitScene() {
-  if (!Canvas || !Canvas->View) return;
-  canvas::FitToItems(*Canvas->View);
+  if (!canvas_->View) return;
+  canvas::FitToItems(*canvas_->View);
   updateZoomLabel();
 }
 
-void MainWindow::openStackingDialog() { OpenStackingDialog(*this); }
+void MainWindow::openStackingDialog() { OpenStackingDialog(this, *canvas_, prompts_); }
 void MainWindow::openProjectSettings() {
-  if (!Canvas || !Canvas->Diagram()) return;
-  const std::unique_ptr<ProjectSettingsDialog> dialog = NewWindowProjectSettingsDialog(*this);
+  if (!canvas_->Diagram()) return;
+  const std::unique_ptr<ProjectSettingsDialog> dialog =
+      NewWindowProjectSettingsDialog(this, *canvas_);
   dialog->Dialog->exec();
 }
-void MainWindow::openPortChannelDialog() { OpenPortChannelDialog(*this); }
-void MainWindow::openTemplateEditor() { OpenTemplateEditor(*this); }
+void MainWindow::openPortChannelDialog() { OpenPortChannelDialog(this, *canvas_); }
+void MainWindow::openTemplateEditor() {
+  OpenTemplateEditor(this, *canvas_, templates_, templateDock_.get(), prompts_);
+}
 void MainWindow::exportPNG() {
   const std::optional<std::string> target =
       askSaveTarget("Export PNG", "PNG Image (*.png)", ".png");
   if (!target) return;
   Status s =
       exportScene([&](QGraphicsScene* scene) { return exporter::ExportPNG(scene, *target); });
-  if (!s) prompts.Warning(Window, "Export Failed", QString::fromStdString(s.error().text()));
+  if (!s) prompts_.Warning(this, "Export Failed", QString::fromStdString(s.error().text()));
 }
 
 void MainWindow::exportPDF() {
@@ -272,41 +282,41 @@ void MainWindow::exportPDF() {
   if (!target) return;
   Status s =
       exportScene([&](QGraphicsScene* scene) { return exporter::ExportPDF(scene, *target); });
-  if (!s) prompts.Warning(Window, "Export Failed", QString::fromStdString(s.error().text()));
+  if (!s) prompts_.Warning(this, "Export Failed", QString::fromStdString(s.error().text()));
 }
 
 Status MainWindow::exportScene(const std::function<Status(QGraphicsScene*)>& write) {
-  QGraphicsScene* scene = Canvas && Canvas->Scene ? Canvas->Scene->QScene.get() : nullptr;
+  QGraphicsScene* scene = canvas_->Scene ? canvas_->Scene->QScene.get() : nullptr;
   // The paper colours last only while the file is drawn; a warning that follows shows the canvas
   // in its own colours again.
-  const exporter::PaperColors paper(Canvas ? Canvas->Scene.get() : nullptr);
+  const exporter::PaperColors paper(canvas_->Scene.get());
   return write(scene);
 }
 
 void MainWindow::importTemplates() {
-  const QString path = prompts.OpenFile(Window, "Import Templates", "Template JSON (*.json)");
+  const QString path = prompts_.OpenFile(this, "Import Templates", "Template JSON (*.json)");
   if (path.isEmpty()) return;
-  const Status s = templates::ImportTemplatesFromFile(*Templates, path.toStdString());
+  const Status s = templates::ImportTemplatesFromFile(*templates_, path.toStdString());
   // The dock shows the store as it is, whatever the import left in it.
-  if (TemplateDock) (void)TemplateDock->reload();
-  if (!s) prompts.Warning(Window, "Import Failed", QString::fromStdString(s.error().text()));
+  if (templateDock_) (void)templateDock_->reload();
+  if (!s) prompts_.Warning(this, "Import Failed", QString::fromStdString(s.error().text()));
 }
 
 void MainWindow::importTemplateFolder() {
-  const QString dir = prompts.OpenFolder(Window, "Import Template Folder");
+  const QString dir = prompts_.OpenFolder(this, "Import Template Folder");
   if (dir.isEmpty()) return;
   // Files before a failing one stay imported; the dock must show them too.
-  const Status s = templates::ImportTemplatesFromDir(*Templates, dir.toStdString());
-  if (TemplateDock) (void)TemplateDock->reload();
-  if (!s) prompts.Warning(Window, "Import Failed", QString::fromStdString(s.error().text()));
+  const Status s = templates::ImportTemplatesFromDir(*templates_, dir.toStdString());
+  if (templateDock_) (void)templateDock_->reload();
+  if (!s) prompts_.Warning(this, "Import Failed", QString::fromStdString(s.error().text()));
 }
 
 void MainWindow::exportTemplates() {
   const std::optional<std::string> target =
       askSaveTarget("Export Templates", "Template JSON (*.json)", ".json");
   if (!target) return;
-  if (auto s = templates::ExportTemplatesToFile(*Templates, *target); !s) {
-    prompts.Warning(Window, "Export Failed", QString::fromStdString(s.error().text()));
+  if (auto s = templates::ExportTemplatesToFile(*templates_, *target); !s) {
+    prompts_.Warning(this, "Export Failed", QString::fromStdString(s.error().text()));
   }
 }
 

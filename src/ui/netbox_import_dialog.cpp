@@ -17,28 +17,28 @@ const char* const kFolderCaption = "Import NetBox Device Type Folder";
 const char* const kFilter = "NetBox device types (*.yaml *.yml)";
 
 // Runs the import behind a cancellable progress dialog, then reloads the dock and reports.
-void runImport(MainWindow& w, const QString& caption,
-               const std::vector<templates::DeviceTypeFile>& files) {
+void runImport(QWidget* parent, templates::Store& store, TemplateDock* dock, const Prompts& prompts,
+               const QString& caption, const std::vector<templates::DeviceTypeFile>& files) {
   templates::DeviceTypeImport result;
   {
     QProgressDialog progress("Importing device types...", "Cancel", 0,
-                             static_cast<int>(files.size()), w.Window);
+                             static_cast<int>(files.size()), parent);
     progress.setWindowTitle(caption);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    result = templates::ImportDeviceTypeFiles(*w.Templates, files, [&](size_t done) {
+    result = templates::ImportDeviceTypeFiles(store, files, [&](size_t done) {
       progress.setValue(static_cast<int>(done));
       return !progress.wasCanceled();
     });
     progress.setValue(progress.maximum());
   }
   // Whatever was stored, even before a cancel, belongs in the list.
-  if (w.TemplateDock) (void)w.TemplateDock->reload();
+  if (dock) (void)dock->reload();
   const QString summary = QString::fromStdString(templates::DeviceTypeImportSummary(result));
   if (result.Skipped.empty()) {
-    w.prompts.Inform(w.Window, caption, summary);
+    prompts.Inform(parent, caption, summary);
   } else {
-    w.prompts.Warning(w.Window, caption, summary);
+    prompts.Warning(parent, caption, summary);
   }
 }
 
@@ -46,25 +46,25 @@ void runImport(MainWindow& w, const QString& caption,
 
 void MainWindow::importNetBoxDeviceTypes() {
   const QStringList paths =
-      prompts.OpenFiles ? prompts.OpenFiles(Window, kFilesCaption, kFilter)
-                        : QFileDialog::getOpenFileNames(Window, kFilesCaption, QString(), kFilter);
+      prompts_.OpenFiles ? prompts_.OpenFiles(this, kFilesCaption, kFilter)
+                         : QFileDialog::getOpenFileNames(this, kFilesCaption, QString(), kFilter);
   if (paths.isEmpty()) return;
   std::vector<templates::DeviceTypeFile> files;
   for (const QString& path : paths) {
     files.push_back({path.toStdString(), QFileInfo(path).fileName().toStdString()});
   }
-  runImport(*this, kFilesCaption, files);
+  runImport(this, *templates_, templateDock_.get(), prompts_, kFilesCaption, files);
 }
 
 void MainWindow::importNetBoxDeviceTypeFolder() {
-  const QString dir = prompts.OpenFolder(Window, kFolderCaption);
+  const QString dir = prompts_.OpenFolder(this, kFolderCaption);
   if (dir.isEmpty()) return;
   auto files = templates::ListDeviceTypeFiles(dir.toStdString());
   if (!files) {
-    prompts.Warning(Window, "Import Failed", QString::fromStdString(files.error().text()));
+    prompts_.Warning(this, "Import Failed", QString::fromStdString(files.error().text()));
     return;
   }
-  runImport(*this, kFolderCaption, *files);
+  runImport(this, *templates_, templateDock_.get(), prompts_, kFolderCaption, *files);
 }
 
 }  // namespace ws::ui

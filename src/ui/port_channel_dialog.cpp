@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <set>
 
+#include "canvas/canvas.h"
 #include "edit/editor.h"
 #include "model/id.h"
-#include "ui/main_window.h"
 
 namespace ws::ui {
 
@@ -330,10 +330,10 @@ std::unique_ptr<PortChannelDialog> NewPortChannelDialog(QWidget* parent, edit::E
   return d;
 }
 
-void OpenPortChannelDialog(MainWindow& window) {
-  canvas::Canvas* c = window.Canvas.get();
-  if (!c || !c->Scene || !c->Diagram()) return;
-  std::unique_ptr<PortChannelDialog> dialog = NewPortChannelDialog(window.Window, c->Editor.get());
+void OpenPortChannelDialog(QWidget* parent, canvas::Canvas& canvas) {
+  canvas::Canvas* c = &canvas;
+  if (!c->Scene || !c->Diagram()) return;
+  std::unique_ptr<PortChannelDialog> dialog = NewPortChannelDialog(parent, c->Editor.get());
   dialog->Exec();
 }
 

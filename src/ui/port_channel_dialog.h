@@ -27,9 +27,11 @@ namespace ws::edit {
 class Editor;
 }
 
-namespace ws::ui {
+namespace ws::canvas {
+struct Canvas;
+}
 
-class MainWindow;
+namespace ws::ui {
 
 inline constexpr size_t kMaxChannelMembers = 16;
 
@@ -111,6 +113,6 @@ std::unique_ptr<PortChannelDialog> NewPortChannelDialog(QWidget* parent, edit::E
 
 // "Diagram" > "Port Channels": the dialog over the window, run modally, when the window has a
 // canvas with a scene, a diagram and an undo history.
-void OpenPortChannelDialog(MainWindow& window);
+void OpenPortChannelDialog(QWidget* parent, canvas::Canvas& canvas);
 
 }  // namespace ws::ui

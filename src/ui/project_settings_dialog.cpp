@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "canvas/canvas.h"
 #include "edit/editor.h"
-#include "ui/main_window.h"
 
 namespace ws::ui {
 namespace {
@@ -103,15 +103,14 @@ void addColorRow(ProjectSettingsDialog& dialog, QFormLayout* form, const std::st
   });
 }
 
-std::unique_ptr<ProjectSettingsDialog> NewWindowProjectSettingsDialog(MainWindow& window) {
-  if (!window.Canvas) return NewProjectSettingsDialog(window.Window, std::nullopt, {});
-  MainWindow* w = &window;
+std::unique_ptr<ProjectSettingsDialog> NewWindowProjectSettingsDialog(QWidget* parent,
+                                                                      canvas::Canvas& canvas) {
+  canvas::Canvas* c = &canvas;
   return NewProjectSettingsDialog(
-      window.Window, window.Canvas->Diagram()->Settings, [w](const DiagramSettings& after) {
-        if (w->Canvas->Editor->ChangeSettings(QStringLiteral("Project Settings"), after)) return;
+      parent, c->Diagram()->Settings, [c](const DiagramSettings& after) {
+        if (c->Editor->ChangeSettings(QStringLiteral("Project Settings"), after)) return;
         // An OK that changed nothing is no step and leaves the document clean; it still redraws.
-        w->Canvas->Scene->RebuildFromDiagram();
-        w->refreshLegend();
+        c->Editor->RedrawSettings();
       });
 }
 

@@ -20,9 +20,11 @@ class QFormLayout;
 class QLineEdit;
 class QWidget;
 
-namespace ws::ui {
+namespace ws::canvas {
+struct Canvas;
+}
 
-class MainWindow;
+namespace ws::ui {
 
 // Asks the user for a colour; an invalid colour means the user cancelled.
 using ColorPicker =
@@ -65,6 +67,7 @@ void addColorRow(ProjectSettingsDialog& dialog, QFormLayout* form, const std::st
 // The dialog on the window's diagram. An OK that changes the settings is one "Project Settings"
 // undo step, which redraws the scene and the legend and stamps the diagram; any other OK only
 // redraws.
-std::unique_ptr<ProjectSettingsDialog> NewWindowProjectSettingsDialog(MainWindow& window);
+std::unique_ptr<ProjectSettingsDialog> NewWindowProjectSettingsDialog(QWidget* parent,
+                                                                      canvas::Canvas& canvas);
 
 }  // namespace ws::ui

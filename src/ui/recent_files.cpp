@@ -1,10 +1,10 @@
-// The "Recent Files" submenu: newest first, ten at most, paths cleaned lexically.
+#include "ui/recent_files.h"
 
+#include <QMenu>
 #include <QStringList>
 #include <set>
 
 #include "model/path.h"
-#include "ui/main_window.h"
 #include "ui/window_state.h"
 
 namespace ws::ui {
@@ -17,62 +17,59 @@ std::string normalise(const std::string& path) { return CleanPath(path); }
 
 }  // namespace
 
-void MainWindow::loadRecentFiles() {
-  RecentFiles.clear();
+RecentFiles::RecentFiles(QMenu* menu) : QObject(menu), menu_(menu) {
   for (const QString& entry : qsettings()->value("ui/recent_files").toStringList()) {
-    RecentFiles.push_back(entry.toStdString());
+    files_.push_back(entry.toStdString());
   }
-  cleanRecentFiles();
+  clean();
+  showInMenu();
 }
 
-void MainWindow::cleanRecentFiles() {
+void RecentFiles::clean() {
   std::vector<std::string> cleaned;
   std::set<std::string> seen;
-  for (const std::string& entry : RecentFiles) {
+  for (const std::string& entry : files_) {
     if (entry.empty()) continue;
     std::string path = normalise(entry);
     if (!seen.insert(path).second) continue;
     cleaned.push_back(std::move(path));
     if (cleaned.size() == kMaxRecentFiles) break;
   }
-  RecentFiles = std::move(cleaned);
+  files_ = std::move(cleaned);
 }
 
-void MainWindow::addRecentFile(const std::string& path) {
+void RecentFiles::Add(const std::string& path) {
   if (path.empty()) return;
   std::vector<std::string> list{normalise(path)};
-  for (const std::string& entry : RecentFiles) {
+  for (const std::string& entry : files_) {
     if (list.size() == kMaxRecentFiles) break;
     if (!entry.empty() && entry != list.front()) list.push_back(entry);
   }
-  RecentFiles = std::move(list);
-  saveRecentFiles();
-  updateRecentMenu();
+  files_ = std::move(list);
+  Save();
+  showInMenu();
 }
 
-void MainWindow::saveRecentFiles() {
+void RecentFiles::Save() const {
   QStringList list;
-  for (const std::string& entry : RecentFiles) list.append(QString::fromStdString(entry));
+  for (const std::string& entry : files_) list.append(QString::fromStdString(entry));
   auto s = qsettings();
   s->setValue("ui/recent_files", list);
   s->sync();
 }
 
-void MainWindow::updateRecentMenu() {
-  if (!RecentMenu) return;
-  RecentMenu->clear();
-  if (RecentFiles.empty()) {
-    RecentMenu->addAction("(No Recent Files)")->setEnabled(false);
+void RecentFiles::showInMenu() {
+  if (!menu_) return;
+  menu_->clear();
+  if (files_.empty()) {
+    menu_->addAction("(No Recent Files)")->setEnabled(false);
     return;
   }
-  for (const std::string& path : RecentFiles) {
+  for (const std::string& path : files_) {
     // File names read literally: an "&" in one is not a keyboard mnemonic.
     QString name = QString::fromStdString(PathBase(path));
-    QAction* action = RecentMenu->addAction(name.replace('&', QStringLiteral("&&")));
-    QObject::connect(action, &QAction::triggered, Window, [this, path] {
-      // Opening a recent file replaces the document, so unsaved changes are asked about first.
-      if (maybePromptSave()) (void)openDocumentPath(path);
-    });
+    QAction* action = menu_->addAction(name.replace('&', QStringLiteral("&&")));
+    connect(action, &QAction::triggered, this, [this, path] { emit openRequested(path); });
   }
 }
 

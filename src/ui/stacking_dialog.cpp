@@ -22,7 +22,7 @@
 #include "canvas/scene.h"
 #include "edit/editor.h"
 #include "model/id.h"
-#include "ui/main_window.h"
+#include "ui/prompts.h"
 #include "ui/text_helpers.h"
 
 namespace ws::ui {
@@ -488,13 +488,13 @@ std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent, edit::Editor*
   return d;
 }
 
-void OpenStackingDialog(MainWindow& window) {
-  canvas::Canvas* c = window.Canvas.get();
-  if (!c || !c->Scene || !c->Diagram()) return;
+void OpenStackingDialog(QWidget* parent, canvas::Canvas& canvas, const Prompts& prompts) {
+  canvas::Canvas* c = &canvas;
+  if (!c->Scene || !c->Diagram()) return;
   // One step per stored change: the dialog has no OK or Cancel, each change is drawn as it is
   // stored, so every one of them is a state the user has seen.
-  std::unique_ptr<StackingDialog> dialog = NewStackingDialog(window.Window, c->Editor.get(), {});
-  if (window.prompts.Warning) dialog->Warn = window.prompts.Warning;
+  std::unique_ptr<StackingDialog> dialog = NewStackingDialog(parent, c->Editor.get(), {});
+  if (prompts.Warning) dialog->Warn = prompts.Warning;
   dialog->Exec();
 }
 

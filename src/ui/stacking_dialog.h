@@ -32,9 +32,13 @@ class Editor;
 struct Change;
 }  // namespace ws::edit
 
+namespace ws::canvas {
+struct Canvas;
+}
+
 namespace ws::ui {
 
-class MainWindow;
+struct Prompts;
 
 // The integer in a table cell: an optional sign and decimal digits within 64 bits, after
 // trimming. The errors name the row counted from 1 and the column.
@@ -118,6 +122,6 @@ std::unique_ptr<StackingDialog> NewStackingDialog(QWidget* parent, edit::Editor*
 
 // "Diagram" > "Stacking Support": the dialog over the window, run modally; every stored change
 // is one "Edit Stacks" undo step.
-void OpenStackingDialog(MainWindow& window);
+void OpenStackingDialog(QWidget* parent, canvas::Canvas& canvas, const Prompts& prompts);
 
 }  // namespace ws::ui

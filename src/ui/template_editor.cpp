@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "canvas/canvas.h"
-#include "ui/main_window.h"
+#include "ui/prompts.h"
 #include "ui/template_dock.h"
 #include "ui/text_helpers.h"
 
@@ -435,28 +435,30 @@ Result<std::unique_ptr<TemplateEditorDialog>> NewTemplateEditorDialog(
   return d;
 }
 
-void OpenTemplateEditor(MainWindow& window) {
-  MainWindow* w = &window;
-  std::shared_ptr<ws::Diagram> diagram = w->Canvas ? w->Canvas->Diagram() : nullptr;
+void OpenTemplateEditor(QWidget* parent, canvas::Canvas& canvas,
+                        const std::shared_ptr<templates::Store>& store, TemplateDock* dock,
+                        const Prompts& prompts) {
+  std::shared_ptr<ws::Diagram> diagram = canvas.Diagram();
   // No apply callback: the step rebuilds the scene, and an apply that changed no device leaves
   // nothing to redraw.
   Result<std::unique_ptr<TemplateEditorDialog>> built =
-      NewTemplateEditorDialog(w->Templates, w->Window, std::move(diagram), {});
+      NewTemplateEditorDialog(store, parent, std::move(diagram), {});
   if (!built) {
-    if (w->prompts.Warning)
-      w->prompts.Warning(w->Window, QString::fromLatin1(kTitle), toQ(built.error().text()));
+    if (prompts.Warning)
+      prompts.Warning(parent, QString::fromLatin1(kTitle), toQ(built.error().text()));
     return;
   }
   TemplateEditorDialog& editor = **built;
   // The devices' ports change as one undo step. The template store is not part of the document:
   // its write stays whatever the history does.
-  editor.OnChanged = [w](const edit::Revisions& devices) {
-    if (w->Canvas) w->Canvas->Editor->Revise(QStringLiteral("Apply Template"), devices);
+  edit::Editor* diagramEditor = canvas.Editor.get();
+  editor.OnChanged = [diagramEditor](const edit::Revisions& devices) {
+    diagramEditor->Revise(QStringLiteral("Apply Template"), devices);
   };
-  if (w->prompts.Warning) editor.Warn = w->prompts.Warning;
+  if (prompts.Warning) editor.Warn = prompts.Warning;
   editor.Exec();
   // Accepted or not, the store may have changed under the dock.
-  if (w->TemplateDock) (void)w->TemplateDock->reload();
+  if (dock) (void)dock->reload();
 }
 
 }  // namespace ws::ui

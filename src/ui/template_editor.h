@@ -31,9 +31,14 @@ class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
 
+namespace ws::canvas {
+struct Canvas;
+}
+
 namespace ws::ui {
 
-class MainWindow;
+class TemplateDock;
+struct Prompts;
 
 // The columns of the port table.
 enum PortColumn : int {
@@ -135,6 +140,8 @@ Result<std::unique_ptr<TemplateEditorDialog>> NewTemplateEditorDialog(
     std::function<void()> onApply);
 
 // The window's "Template Editor" menu item.
-void OpenTemplateEditor(MainWindow& window);
+void OpenTemplateEditor(QWidget* parent, canvas::Canvas& canvas,
+                        const std::shared_ptr<templates::Store>& store, TemplateDock* dock,
+                        const Prompts& prompts);
 
 }  // namespace ws::ui

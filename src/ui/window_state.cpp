@@ -4,14 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QDockWidget>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <cstdio>
 
-#include "canvas/view.h"
 #include "model/fs.h"
 #include "model/time.h"
-#include "ui/main_window.h"
+#include "ui/recent_files.h"
 
 namespace ws::ui {
 namespace {
@@ -94,67 +96,78 @@ QRect clampWindowGeometry(int x, int y, int width, int height) {
   return clampToScreens(QRect(x, y, width, height), rects);
 }
 
-void MainWindow::setupWindowGeometrySaver() {
-  if (!Window) return;
-  stateSaveTimer = new QTimer(Window);
-  stateSaveTimer->setSingleShot(true);
-  QObject::connect(stateSaveTimer, &QTimer::timeout, Window, [this] { saveWindowState(); });
-  Window->OnGeometryChanged = [this] { onWindowGeometryEvent(); };
+WindowStateKeeper::WindowStateKeeper(QMainWindow* window, Docks docks, const RecentFiles* recent)
+    : QObject(window), window_(window), docks_(docks), recent_(recent) {
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, [this] { Persist("auto", false); });
+  for (auto [dock, legend] : {std::pair{docks_.Legend, true}, std::pair{docks_.Inspector, false}}) {
+    if (!dock) continue;
+    connect(dock, &QDockWidget::visibilityChanged, this,
+            [this, legend](bool visible) { onDockVisibility(legend, visible); });
+  }
 }
 
-void MainWindow::onWindowGeometryEvent() {
-  if (restoringWindowState || !stateSaveTimer) return;
-  if (stateSaveTimer->isActive()) stateSaveTimer->stop();
-  stateSaveTimer->start(600);
+void WindowStateKeeper::GeometryChanged() {
+  if (restoring_) return;
+  timer_.stop();
+  timer_.start(600);
 }
 
-void MainWindow::saveWindowState() { persistWindowState("auto", false); }
+void WindowStateKeeper::onDockVisibility(bool legend, bool visible) {
+  if (QAction* toggle = legend ? docks_.LegendToggle : docks_.InspectorToggle)
+    toggle->setChecked(visible);
+  if (restoringDocks_ || restoring_ || closing_) return;
+  Persist("toggle", false);
+}
 
-void MainWindow::persistWindowState(const std::string& tag, bool withRecentFiles) {
-  if (!Window) return;
+void WindowStateKeeper::Close() {
+  closing_ = true;
+  Persist("close", true);
+}
+
+void WindowStateKeeper::Persist(const std::string& tag, bool withRecentFiles) {
   if (const std::string path = iniPath(); !path.empty()) {
     appendWindowStateLog("persist ini save path=" + path + " tag=" + tag);
   }
-  const bool legend = LegendDock && LegendDock->isVisible();
-  const bool inspector = InspectorDock && InspectorDock->isVisible();
+  const bool legend = docks_.Legend && docks_.Legend->isVisible();
+  const bool inspector = docks_.Inspector && docks_.Inspector->isVisible();
   {
     auto s = qsettings();
-    s->setValue("ui/mainwindow_state", Window->saveState());
-    s->setValue("ui/mainwindow_geometry", Window->saveGeometry());
-    s->setValue("ui/mainwindow_pos_x", Window->pos().x());
-    s->setValue("ui/mainwindow_pos_y", Window->pos().y());
-    s->setValue("ui/mainwindow_width", Window->size().width());
-    s->setValue("ui/mainwindow_height", Window->size().height());
+    s->setValue("ui/mainwindow_state", window_->saveState());
+    s->setValue("ui/mainwindow_geometry", window_->saveGeometry());
+    s->setValue("ui/mainwindow_pos_x", window_->pos().x());
+    s->setValue("ui/mainwindow_pos_y", window_->pos().y());
+    s->setValue("ui/mainwindow_width", window_->size().width());
+    s->setValue("ui/mainwindow_height", window_->size().height());
     s->setValue("ui/legend_visible", legend);
     s->setValue("ui/inspector_visible", inspector);
     s->sync();
   }
   appendWindowStateLog(std::string("persist dock visibility legend=") + flag(legend) +
                        " inspector=" + flag(inspector));
-  if (withRecentFiles) saveRecentFiles();
-  appendWindowStateLog("save[" + tag + "]: pos=" + std::to_string(Window->pos().x()) + "," +
-                       std::to_string(Window->pos().y()) +
-                       " size=" + std::to_string(Window->size().width()) + "x" +
-                       std::to_string(Window->size().height()) +
-                       " state=" + std::to_string(static_cast<int>(Window->windowState())));
+  if (withRecentFiles && recent_) recent_->Save();
+  appendWindowStateLog("save[" + tag + "]: pos=" + std::to_string(window_->pos().x()) + "," +
+                       std::to_string(window_->pos().y()) +
+                       " size=" + std::to_string(window_->size().width()) + "x" +
+                       std::to_string(window_->size().height()) +
+                       " state=" + std::to_string(static_cast<int>(window_->windowState())));
 }
 
-void MainWindow::restoreWindowState() {
-  if (!Window) return;
+void WindowStateKeeper::Restore() {
   if (const std::string path = iniPath(); !path.empty()) {
     appendWindowStateLog("restore ini load path=" + path);
   }
   auto s = qsettings();
   const QByteArray state = s->value("ui/mainwindow_state").toByteArray();
   if (!state.isEmpty()) {
-    Window->restoreState(state);
+    window_->restoreState(state);
     appendWindowStateLog("restore window state blob=" + std::to_string(state.size()) + " bytes");
   } else {
     appendWindowStateLog("restore window state blob empty");
   }
   const QByteArray geometry = s->value("ui/mainwindow_geometry").toByteArray();
   if (!geometry.isEmpty()) {
-    Window->restoreGeometry(geometry);
+    window_->restoreGeometry(geometry);
     appendWindowStateLog("restore geometry blob=" + std::to_string(geometry.size()) + " bytes");
     applyClampedWidgetGeometry();
   } else {
@@ -170,10 +183,11 @@ void MainWindow::restoreWindowState() {
     }
   }
   applySavedDockVisibility(*s);
+  restoring_ = false;
 }
 
-void MainWindow::applyClampedWidgetGeometry() {
-  const QRect g = Window->geometry();
+void WindowStateKeeper::applyClampedWidgetGeometry() {
+  const QRect g = window_->geometry();
   if (g.width() <= 0 || g.height() <= 0) {
     appendWindowStateLog("restore geometry skipped invalid size " + std::to_string(g.width()) +
                          "x" + std::to_string(g.height()));
@@ -185,38 +199,40 @@ void MainWindow::applyClampedWidgetGeometry() {
     return;
   }
   appendWindowStateLog("restore geometry clamped from " + rectText(g) + " to " + rectText(clamped));
-  Window->setGeometry(clamped);
+  window_->setGeometry(clamped);
 }
 
-void MainWindow::applyManualGeometry(int x, int y, int width, int height) {
+void WindowStateKeeper::applyManualGeometry(int x, int y, int width, int height) {
   const QRect asked(x, y, width, height);
   const QRect clamped = clampWindowGeometry(x, y, width, height);
   if (clamped != asked) {
     appendWindowStateLog("restore manual geometry clamped from " + rectText(asked) + " to " +
                          rectText(clamped));
   }
-  Window->setGeometry(clamped);
+  window_->setGeometry(clamped);
   appendWindowStateLog("restore manual geometry applied " + rectText(clamped));
 }
 
-void MainWindow::applySavedDockVisibility(QSettings& s) {
-  restoringDockVisibility = true;
+void WindowStateKeeper::applySavedDockVisibility(QSettings& s) {
+  restoringDocks_ = true;
   const bool legend = s.value("ui/legend_visible", true).toBool();
-  if (LegendDock) LegendDock->setVisible(legend);
-  if (LegendToggle) LegendToggle->setChecked(legend);
+  if (docks_.Legend) docks_.Legend->setVisible(legend);
+  if (docks_.LegendToggle) docks_.LegendToggle->setChecked(legend);
   const bool inspector = s.value("ui/inspector_visible", true).toBool();
   const std::string line = std::string("restore dock visibility legend=") + flag(legend) +
                            " inspector=" + flag(inspector);
   appendWindowStateLog(line);
-  if (InspectorDock) InspectorDock->setVisible(inspector);
-  if (InspectorToggle) InspectorToggle->setChecked(inspector);
-  restoringDockVisibility = false;
+  if (docks_.Inspector) docks_.Inspector->setVisible(inspector);
+  if (docks_.InspectorToggle) docks_.InspectorToggle->setChecked(inspector);
+  restoringDocks_ = false;
   appendWindowStateLog(line);
 }
 
-bool MainWindow::legendVisible() { return qsettings()->value("ui/legend_visible", true).toBool(); }
+bool WindowStateKeeper::LegendVisible() {
+  return qsettings()->value("ui/legend_visible", true).toBool();
+}
 
-bool MainWindow::inspectorVisible() {
+bool WindowStateKeeper::InspectorVisible() {
   return qsettings()->value("ui/inspector_visible", true).toBool();
 }
 

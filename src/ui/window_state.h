@@ -4,12 +4,20 @@
 // restored window back onto a screen.
 
 #include <QList>
+#include <QObject>
 #include <QRect>
 #include <QSettings>
+#include <QTimer>
 #include <memory>
 #include <string>
 
+class QAction;
+class QDockWidget;
+class QMainWindow;
+
 namespace ws::ui {
+
+class RecentFiles;
 
 // The per-user folder, "<config>/Wirescape"; empty when there is no home.
 std::string configFolder();
@@ -29,5 +37,50 @@ bool rectIntersectsScreen(int x, int y, int w, int h, const QRect& screen);
 QRect clampWindowGeometry(int x, int y, int width, int height);
 // The same rule for the given screen rectangles.
 QRect clampToScreens(const QRect& window, const QList<QRect>& screens);
+
+// Keeps the window's place, size, layout and docks in "ui.ini": a moment after the window moves
+// or is resized, when a dock is shown or hidden, and when the window closes; and brings them back
+// once at start. Every save and restore leaves lines in "window-state.log".
+class WindowStateKeeper : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Docks {
+    QDockWidget* Legend = nullptr;
+    QDockWidget* Inspector = nullptr;
+    QAction* LegendToggle = nullptr;
+    QAction* InspectorToggle = nullptr;
+  };
+  // Saves nothing until Restore has run: the docks appear and vanish while the window is first
+  // shown, and saving then would overwrite the layout of the last run.
+  WindowStateKeeper(QMainWindow* window, Docks docks, const RecentFiles* recent);
+
+  void Restore();
+  // The window moved or was resized: a save is due after a pause.
+  void GeometryChanged();
+  void Persist(const std::string& tag, bool withRecentFiles);
+  // The window closes: the last save, recent files included; docks hidden from now on stay.
+  void Close();
+  // Whether a save after a move or resize is waiting.
+  bool SaveScheduled() const { return timer_.isActive(); }
+
+  // The dock visibility kept from the last run; shown when none was kept.
+  static bool LegendVisible();
+  static bool InspectorVisible();
+
+ private:
+  void onDockVisibility(bool legend, bool visible);
+  void applyClampedWidgetGeometry();
+  void applyManualGeometry(int x, int y, int width, int height);
+  void applySavedDockVisibility(QSettings& settings);
+
+  QMainWindow* window_;
+  Docks docks_;
+  const RecentFiles* recent_;
+  QTimer timer_;
+  bool restoring_ = true;
+  bool restoringDocks_ = false;
+  bool closing_ = false;
+};
 
 }  // namespace ws::ui
