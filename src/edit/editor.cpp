@@ -102,6 +102,15 @@ void restorePresence(ws::Diagram& d, const std::array<bool, 5>& existed) {
   dropIfCreated(d.Links, existed[4]);
 }
 
+// Every revised record gets its contents after (forward) or before the change.
+void writeRevisions(const Revisions& r, bool forward) {
+  write(r.Devices, forward);
+  write(r.Texts, forward);
+  write(r.Groups, forward);
+  write(r.Links, forward);
+  write(r.Stacks, forward);
+}
+
 }  // namespace
 
 // One step: the change forwards on redo, backwards on undo, on the diagram it was made for.
@@ -153,11 +162,7 @@ void Editor::run(const Change& c, bool forward) {
   const Records& gone = forward ? c.Removed : c.Added;
   const Records& back = forward ? c.Added : c.Removed;
   take(d, gone);
-  write(c.Revised.Devices, forward);
-  write(c.Revised.Texts, forward);
-  write(c.Revised.Groups, forward);
-  write(c.Revised.Links, forward);
-  write(c.Revised.Stacks, forward);
+  writeRevisions(c.Revised, forward);
   put(d, back);
   // A link drawn for the first time shows where it runs, unless it was given a label.
   for (const auto& link : back.Links)
@@ -254,25 +259,22 @@ void Editor::SetSnapToGrid(bool snap) {
 }
 
 bool Editor::FoldIntoNewest(const QUndoCommand* step, const Revisions& revisions) {
-  const int at = history_->index();
-  if (!step || at == 0 || at != history_->count() || history_->command(at - 1) != step)
-    return false;
-  write(revisions.Devices, true);
-  write(revisions.Texts, true);
-  write(revisions.Groups, true);
-  write(revisions.Links, true);
-  write(revisions.Stacks, true);
+  if (!isNewest(step)) return false;
+  writeRevisions(revisions, true);
   if (!revisions.empty()) emit recordsChanged(revisions.records());
   stamp();
   return true;
 }
 
-bool Editor::Withdraw(const QUndoCommand* step) {
+bool Editor::isNewest(const QUndoCommand* step) const {
   const int at = history_->index();
-  if (!step || at == 0 || at != history_->count() || history_->command(at - 1) != step)
-    return false;
+  return step && at > 0 && at == history_->count() && history_->command(at - 1) == step;
+}
+
+bool Editor::Withdraw(const QUndoCommand* step) {
+  if (!isNewest(step)) return false;
   // The stack skips the undo of a command marked obsolete and only drops it: undone here first.
-  auto* newest = const_cast<QUndoCommand*>(history_->command(at - 1));
+  auto* newest = const_cast<QUndoCommand*>(step);
   newest->undo();
   newest->setObsolete(true);
   history_->undo();

@@ -90,6 +90,8 @@ class Editor : public QObject {
   friend class ChangeCommand;
   void run(const Change& change, bool forward);
   void stamp();
+  // Whether `step` is the newest step and not undone: nothing was done after it.
+  bool isNewest(const QUndoCommand* step) const;
 
   std::shared_ptr<ws::Diagram> diagram_;
   std::unique_ptr<QUndoStack> history_;

@@ -36,13 +36,6 @@ std::string idPrefix(const std::string& id, qsizetype n) {
   return QString::fromStdString(id).left(n).toStdString();
 }
 
-template <class T>
-std::shared_ptr<T> lookup(const Maybe<RecordMap<T>>& records, const std::string& id) {
-  if (!records) return nullptr;
-  const auto found = records->find(id);
-  return found == records->end() ? nullptr : found->second;
-}
-
 const char* const kDefaultLabel = "Port Channel";
 
 }  // namespace
@@ -88,7 +81,7 @@ std::map<std::string, std::vector<std::string>> collectMemberPorts(
     const std::vector<std::string>& linkIDs) {
   std::map<std::string, std::vector<std::string>> ports{{first.ID, {}}, {second.ID, {}}};
   for (const std::string& linkID : linkIDs) {
-    const std::shared_ptr<ws::Link> link = lookup(diagram.Links, linkID);
+    const std::shared_ptr<ws::Link> link = FindRecord(diagram.Links, linkID);
     if (!link || isLogical(link->Kind)) continue;
     for (const ws::Device* device : {&first, &second}) {
       if (link->PortA.DeviceID == device->ID) {
@@ -181,9 +174,10 @@ void PortChannelDialog::populateDeviceCombos() {
 
 std::string PortChannelDialog::linkEndpointLabel(const std::string& deviceID,
                                                  const std::string& portID) const {
-  const std::shared_ptr<ws::Device> device = Diagram ? lookup(Diagram->Devices, deviceID) : nullptr;
+  const std::shared_ptr<ws::Device> device =
+      Diagram ? FindRecord(Diagram->Devices, deviceID) : nullptr;
   if (!device) return portID;
-  const std::shared_ptr<ws::Port> port = lookup(device->Ports, portID);
+  const std::shared_ptr<ws::Port> port = FindRecord(device->Ports, portID);
   const std::string portName = port && !port->Name.empty() ? port->Name : portID;
   return device->Hostname + ":" + portName;
 }
@@ -269,8 +263,8 @@ void PortChannelDialog::createPortChannelCommand(const std::string& firstDeviceI
                                                  const std::string& secondPortName,
                                                  const std::string& label) {
   if (!Diagram || !Editor) return;
-  const std::shared_ptr<ws::Device> first = lookup(Diagram->Devices, firstDeviceID);
-  const std::shared_ptr<ws::Device> second = lookup(Diagram->Devices, secondDeviceID);
+  const std::shared_ptr<ws::Device> first = FindRecord(Diagram->Devices, firstDeviceID);
+  const std::shared_ptr<ws::Device> second = FindRecord(Diagram->Devices, secondDeviceID);
   if (!first || !second) return;
   Editor->Apply(portChannelChange(*Diagram, first, firstPortName, second, secondPortName,
                                   memberLinkIDs, label));
