@@ -299,6 +299,24 @@ void Scene::RefreshLinksOf(const std::string& owner) {
   for (LinkItem* item : moved) item->UpdatePath(item->routedSlot, &layoutGrid);
 }
 
+QGraphicsItem* Scene::PositionedItem(edit::Element kind, const std::string& id) const {
+  switch (kind) {
+    case edit::Element::Device: {
+      const auto device = findOr(Devices, id);
+      return device ? device->Rect : nullptr;
+    }
+    case edit::Element::Text:
+      return findOr(Texts, id);
+    case edit::Element::Stack: {
+      const auto stack = findOr(Stacks, id);
+      return stack ? stack->Rect : nullptr;
+    }
+    case edit::Element::Group:
+      return nullptr;
+  }
+  return nullptr;
+}
+
 std::vector<std::string> Scene::SelectedIDs(std::string_view type) const {
   std::vector<std::string> ids;
   for (const QGraphicsItem* item : QScene->selectedItems()) {

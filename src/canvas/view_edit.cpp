@@ -56,7 +56,7 @@ QGraphicsItem* movableItem(const canvas::Scene& scene, const std::string& type,
                            const std::string& id) {
   const std::optional<edit::Element> kind = ElementOfTag(type);
   if (!kind || *kind == edit::Element::Group) return nullptr;
-  return PositionedItem(scene, *kind, id);
+  return scene.PositionedItem(*kind, id);
 }
 
 QString moveStepText(const std::vector<edit::Move>& moves) {

@@ -95,7 +95,7 @@ bool View::handleGroupMove(QMouseEvent* event) {
   group->SetRect(start.translated(shift));
   // Each step routes only the links of what moved; the step on release routes and stamps.
   for (const edit::Move& item : groupDrag->Contents)
-    if (QGraphicsItem* moved = PositionedItem(*Scene, item.Kind, item.ID))
+    if (QGraphicsItem* moved = Scene->PositionedItem(item.Kind, item.ID))
       moved->setPos(ToQt(item.From) + shift);
   return true;
 }
