@@ -46,6 +46,18 @@ typename Map::mapped_type findOr(const Map& map, const std::string& key) {
 
 inline const QRectF kSceneRect(-2000, -2000, 4000, 4000);
 
+class Scene;
+
+// The toolkit scene that a canvas scene draws into. The boxes in it tell it their moves, and it
+// hands them to its canvas scene.
+class ItemScene final : public QGraphicsScene {
+  Q_OBJECT
+
+ public:
+  explicit ItemScene(Scene& owner) : Owner(owner) {}
+  Scene& Owner;
+};
+
 class Scene : public QObject {
   Q_OBJECT
 
@@ -118,6 +130,9 @@ class Scene : public QObject {
   // The item whose position is the element's: a device's or a stack's box, a text; none for any
   // other kind or an id the scene does not show.
   QGraphicsItem* PositionedItem(edit::Element kind, const std::string& id) const;
+
+  // A device's or a stack's box moved (a drag, a step placing it): the links of its owner follow.
+  void BoxMoved(const MovableRectItem& box);
 
   // The ids of the selected items tagged `type`, sorted, without repeats or empty ids.
   std::vector<std::string> SelectedIDs(std::string_view type) const;
