@@ -87,7 +87,7 @@ TEST_F(GroupTest, AGroupIsDrawnWithTheRubberBandAndUndone) {
   const std::string before = DiagramJSON(*diagram);
   view().ArmAddGroup(true);
   Drag(ToView({-350, 200}), ToView({-150, 320}));
-  EXPECT_FALSE(view().addingGroup);  // one group per arming
+  EXPECT_FALSE(view().AddingGroup());  // one group per arming
   ASSERT_EQ(diagram->Groups->size(), 3u);
   std::string id;
   for (const auto& [key, g] : *diagram->Groups)

@@ -35,7 +35,7 @@ void MainWindow::showAbout() {
 void MainWindow::selectAll() {
   if (!Canvas || !Canvas->View || !Canvas->Scene) return;
   // Only the edit tool keeps more than one item selected.
-  if (Canvas->View->Tool != canvas::ToolEdit) setTool(canvas::ToolEdit);
+  if (Canvas->View->Tool() != canvas::ToolEdit) setTool(canvas::ToolEdit);
   canvas::SelectAll(*Canvas->Scene);
 }
 

@@ -151,7 +151,7 @@ void MainWindow::updateInspectorFromSelection() {
 }
 
 QList<QGraphicsItem*> MainWindow::enforceSingleSelection(QList<QGraphicsItem*> items) {
-  if (!Canvas || !Canvas->View || Canvas->View->Tool == canvas::ToolEdit || items.size() <= 1) {
+  if (!Canvas || !Canvas->View || Canvas->View->Tool() == canvas::ToolEdit || items.size() <= 1) {
     return items;
   }
   QGraphicsItem* kept = items.back();

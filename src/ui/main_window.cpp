@@ -262,7 +262,7 @@ Status MainWindow::saveDocument(bool saveAs) {
 
 Result<bool> MainWindow::saveWithOutcome(bool saveAs) {
   if (!Canvas || !Canvas->Diagram()) return Fail("no diagram to save");
-  if (Canvas->View && Canvas->View->Tool == canvas::ToolEdit) setTool(canvas::ToolBrowse);
+  if (Canvas->View && Canvas->View->Tool() == canvas::ToolEdit) setTool(canvas::ToolBrowse);
 
   std::string path = CurrentPath;
   if (saveAs || path.empty()) {

@@ -167,7 +167,7 @@ void MainWindow::setupToolbar() {
   // Held by the window too, so that the key works with the toolbar hidden.
   Window->addAction(EditModeAction);
   new SpacePan(
-      Window, [this] { return Canvas && Canvas->View ? int(Canvas->View->Tool) : 0; },
+      Window, [this] { return Canvas && Canvas->View ? int(Canvas->View->Tool()) : 0; },
       [this](int tool) { setTool(tool); });
   QObject::connect(EditModeAction, &QAction::triggered, Window, [this](bool checked) {
     setTool(checked ? canvas::ToolEdit : canvas::ToolBrowse);
@@ -180,7 +180,7 @@ void MainWindow::setupToolbar() {
   Canvas->View->addAction(TextToolAction);
   QObject::connect(TextToolAction, &QAction::triggered, Window, [this](bool checked) {
     if (!Canvas || !Canvas->View) return;
-    setTool(checked ? canvas::ToolText : Canvas->View->toolBeforeText);
+    setTool(checked ? canvas::ToolText : Canvas->View->ToolBeforeText());
   });
   QObject::connect(Canvas->View, &canvas::View::toolRequested, Window,
                    [this](canvas::Tool tool) { setTool(tool); });
