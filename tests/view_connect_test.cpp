@@ -247,6 +247,32 @@ TEST_F(Connect, APressOnALinkStartsNoConnection) {
   EXPECT_EQ(history().count(), 0);
 }
 
+// The drawing keeps the press until the release, even when the tool changes under it (the space
+// bar held for panning, a shortcut): the release still ends it, with its link, and nothing of it
+// is left for a later press.
+TEST_F(Connect, AToolSwitchWhileDrawingLeavesTheDrawingToTheRelease) {
+  View& v = Show(ToolEdit);
+  Click(BodyPoint("d1"));
+  Press(PortPoint("d1", "k1"));
+  MoveWithButton(BodyPoint("d2"));
+  v.SetTool(ToolPan);
+  MoveWithButton(PortPoint("d2", "k2"));
+  Release(PortPoint("d2", "k2"));
+  const std::shared_ptr<Link> link = NewLink();
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->PortA.PortID, "k1");
+  EXPECT_EQ(link->PortB.PortID, "k2");
+  EXPECT_EQ(history().count(), 1);
+  EXPECT_FALSE(v.LinkStart());
+  EXPECT_EQ(v.LinkPreview(), nullptr);
+
+  // Back under the edit tool a press on a device body starts nothing.
+  v.SetTool(ToolEdit);
+  Click(BodyPoint("d2"));
+  EXPECT_EQ(history().count(), 1);
+  EXPECT_FALSE(v.LinkStart());
+}
+
 class StackConnect : public Connect {
  protected:
   void SetUp() override {
