@@ -66,11 +66,11 @@ TEST_F(DrawingWindowTest, AddGroupIsOnTheToolbarAndInTheDiagramMenuAndArmsTheEdi
   EXPECT_TRUE(InMenu("Diagram", action));
 
   action->trigger();
-  EXPECT_EQ(w->Canvas()->View->Tool, canvas::ToolEdit);
-  EXPECT_TRUE(w->Canvas()->View->addingGroup);
+  EXPECT_EQ(w->Canvas()->View->Tool(), canvas::ToolEdit);
+  EXPECT_TRUE(w->Canvas()->View->AddingGroup());
   // Leaving the edit tool disarms it, and the action follows.
   w->setTool(canvas::ToolBrowse);
-  EXPECT_FALSE(w->Canvas()->View->addingGroup);
+  EXPECT_FALSE(w->Canvas()->View->AddingGroup());
   EXPECT_FALSE(action->isChecked());
 }
 
@@ -113,7 +113,7 @@ TEST_F(DrawingWindowTest, TheTextToolIsAnActionAndTheTKeyOnTheCanvas) {
   w->setTool(canvas::ToolEdit);
   w->Canvas()->View->setFocus();
   QTest::keyClick(w->Canvas()->View->viewport(), Qt::Key_T);
-  EXPECT_EQ(w->Canvas()->View->Tool, canvas::ToolText);
+  EXPECT_EQ(w->Canvas()->View->Tool(), canvas::ToolText);
   EXPECT_TRUE(action->isChecked());
   EXPECT_EQ(Status(), "Tool: Text");
   EXPECT_FALSE(w->Actions().EditMode->isChecked());

@@ -259,7 +259,7 @@ TEST_F(EditingWindowTest, EachShortcutTriggersItsAction) {
        },
        [&] { EXPECT_EQ(diagram().Devices->size(), 1u); }},
       {"edit mode", w->Actions().EditMode, std::nullopt, QKeySequence(Qt::Key_E), [] {},
-       [&] { EXPECT_EQ(view().Tool, canvas::ToolEdit); }},
+       [&] { EXPECT_EQ(view().Tool(), canvas::ToolEdit); }},
       {"delete", nullptr, std::nullopt, QKeySequence(Qt::Key_Delete), selectD1,
        [&] { EXPECT_FALSE(diagram().Devices->contains("d1")); }},
       {"backspace", nullptr, std::nullopt, QKeySequence(Qt::Key_Backspace), selectD1,
@@ -288,11 +288,11 @@ TEST_F(EditingWindowTest, EachShortcutTriggersItsAction) {
 TEST_F(EditingWindowTest, SpaceHeldPansAndLetsGoBackToTheToolBefore) {
   w->setTool(canvas::ToolEdit);
   QTest::keyPress(&view(), Qt::Key_Space);
-  EXPECT_EQ(view().Tool, canvas::ToolPan);
+  EXPECT_EQ(view().Tool(), canvas::ToolPan);
   EXPECT_EQ(w->StatusTool()->text(), "Tool: Pan");
   EXPECT_EQ(view().dragMode(), QGraphicsView::ScrollHandDrag);
   QTest::keyRelease(&view(), Qt::Key_Space);
-  EXPECT_EQ(view().Tool, canvas::ToolEdit);
+  EXPECT_EQ(view().Tool(), canvas::ToolEdit);
   EXPECT_TRUE(w->Actions().EditMode->isChecked());
 }
 
@@ -304,11 +304,11 @@ TEST_F(EditingWindowTest, ShortcutsWorkFromADockButNotFromATextField) {
   tree->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), tree);
   Keys(QKeySequence(Qt::Key_E));
-  EXPECT_EQ(view().Tool, canvas::ToolEdit);
+  EXPECT_EQ(view().Tool(), canvas::ToolEdit);
   QTest::keyPress(tree, Qt::Key_Space);
-  EXPECT_EQ(view().Tool, canvas::ToolPan);
+  EXPECT_EQ(view().Tool(), canvas::ToolPan);
   QTest::keyRelease(tree, Qt::Key_Space);
-  EXPECT_EQ(view().Tool, canvas::ToolEdit);
+  EXPECT_EQ(view().Tool(), canvas::ToolEdit);
   DeviceBox("d1")->setSelected(true);
   Keys(QKeySequence(Qt::CTRL | Qt::Key_D));
   EXPECT_EQ(diagram().Devices->size(), 3u);
@@ -321,7 +321,7 @@ TEST_F(EditingWindowTest, ShortcutsWorkFromADockButNotFromATextField) {
   EXPECT_EQ(search->text().toStdString(), "e ");
   Keys(QKeySequence::SelectAll);
   Keys(QKeySequence::Undo);
-  EXPECT_EQ(view().Tool, canvas::ToolEdit);
+  EXPECT_EQ(view().Tool(), canvas::ToolEdit);
   EXPECT_EQ(Selected(canvas::kTypeLink), std::vector<std::string>{});
   EXPECT_EQ(history().count(), steps);
   EXPECT_EQ(diagram().Devices->size(), 3u);

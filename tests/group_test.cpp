@@ -87,7 +87,7 @@ TEST_F(GroupTest, AGroupIsDrawnWithTheRubberBandAndUndone) {
   const std::string before = DiagramJSON(*diagram);
   view().ArmAddGroup(true);
   Drag(ToView({-350, 200}), ToView({-150, 320}));
-  EXPECT_FALSE(view().addingGroup);  // one group per arming
+  EXPECT_FALSE(view().AddingGroup());  // one group per arming
   ASSERT_EQ(diagram->Groups->size(), 3u);
   std::string id;
   for (const auto& [key, g] : *diagram->Groups)
@@ -148,6 +148,24 @@ TEST_F(GroupTest, MovingByTheTitleBarTakesWhatLiesInsideInOneStep) {
   history().redo();
   EXPECT_EQ(scene().Devices.at("d1")->Rect->pos(), QPointF(-150, -60));
   EXPECT_EQ(group("g1").Rect(), QRectF(-200, -140, 300, 200));
+}
+
+// The drag keeps the group until the release, even when the tool changes under it (the space bar
+// held for panning, a shortcut): the group goes all the way, with what lies in it, in one step.
+TEST_F(GroupTest, AToolSwitchDuringTheDragLeavesTheGroupToTheRelease) {
+  Show(ToolEdit);
+  const QPoint from = TitlePoint("g1");
+  Press(from);
+  MoveWithButton(from + QPoint(50, 30));
+  view().SetTool(ToolBrowse);
+  MoveWithButton(from + QPoint(100, 60));
+  EXPECT_EQ(group("g1").Rect(), QRectF(-200, -140, 300, 200));
+  Release(from + QPoint(100, 60));
+  EXPECT_EQ(history().count(), 1);
+  EXPECT_EQ(LastStep(), "Move Group");
+  EXPECT_EQ(RecordRect(record("g1")), QRectF(-200, -140, 300, 200));
+  EXPECT_EQ(diagram->Devices->at("d1")->PosX, -150);
+  EXPECT_EQ(diagram->Devices->at("d1")->PosY, -60);
 }
 
 // A stack inside moves with the group. The drag itself changes nothing the window hears of: the

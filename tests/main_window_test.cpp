@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, SavingUnderTheEditToolSwitchesToBrowse) {
   EXPECT_EQ(w->StatusTool()->text(), "Tool: Edit");
   saveAnswer = home.file("a.topox");
   ASSERT_TRUE(w->saveDocument(false));
-  EXPECT_EQ(view().Tool, canvas::ToolBrowse);
+  EXPECT_EQ(view().Tool(), canvas::ToolBrowse);
   EXPECT_EQ(w->StatusTool()->text(), "Tool: Browse");
   EXPECT_FALSE(w->Actions().EditMode->isChecked());
 }
@@ -293,7 +293,7 @@ TEST_F(MainWindowTest, ToolTexts) {
   w->Toolbar()->actions()[11]->trigger();  // "Pan"
   EXPECT_EQ(w->StatusTool()->text(), "Tool: Pan");
   EXPECT_FALSE(w->Actions().EditMode->isChecked());
-  EXPECT_EQ(view().Tool, canvas::ToolPan);
+  EXPECT_EQ(view().Tool(), canvas::ToolPan);
   w->setTool(canvas::ToolText);
   EXPECT_EQ(w->StatusTool()->text(), "Tool: Text");
 }

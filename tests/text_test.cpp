@@ -57,7 +57,7 @@ TEST_F(TextTest, TheTextToolPlacesATextOpenForTypingAndHandsBackTheTool) {
   InlineTextItem& placed = item(added[0]);
   EXPECT_TRUE(placed.Editing());
   EXPECT_EQ(placed.textCursor().selectedText(), "Text");  // typing replaces the placeholder
-  EXPECT_EQ(view().Tool, ToolEdit);
+  EXPECT_EQ(view().Tool(), ToolEdit);
   EXPECT_EQ(LastStep(), "Add Text");
 
   QTest::keyClicks(viewport(), "Internet e");  // E and a space are letters here, not commands
@@ -65,7 +65,7 @@ TEST_F(TextTest, TheTextToolPlacesATextOpenForTypingAndHandsBackTheTool) {
   EXPECT_FALSE(placed.Editing());
   EXPECT_EQ(diagram->Texts->at(added[0])->Text, "Internet e");
   EXPECT_EQ(history().count(), 1);  // the typing belongs to "Add Text"
-  EXPECT_EQ(view().Tool, ToolEdit);
+  EXPECT_EQ(view().Tool(), ToolEdit);
 
   history().undo();
   EXPECT_TRUE(AddedTexts().empty());
@@ -94,7 +94,7 @@ TEST_F(TextTest, EscapeOrAnEmptyTextTakesAFreshTextBackWithoutATrace) {
     EXPECT_EQ(history().count(), 0) << escape;
     EXPECT_FALSE(history().canRedo());
     EXPECT_EQ(DiagramJSON(*diagram), before);
-    EXPECT_EQ(view().Tool, ToolBrowse);
+    EXPECT_EQ(view().Tool(), ToolBrowse);
   }
 }
 
@@ -108,7 +108,10 @@ TEST_F(TextTest, AnUndoEndsTheFreshTextSoALaterEditIsItsOwnStep) {
   ASSERT_EQ(added.size(), 1u);
   history().undo();
   history().redo();
-  view().onTextEdited(added[0], "typed later");
+  QTest::mouseDClick(viewport(), Qt::LeftButton, {}, TextPoint(added[0]));
+  ASSERT_TRUE(item(added[0]).Editing());
+  QTest::keyClicks(viewport(), "typed later");
+  Key(Qt::Key_Return);
   ASSERT_EQ(history().count(), 2);
   EXPECT_EQ(LastStep(), "Edit Text");
   EXPECT_EQ(diagram->Texts->at(added[0])->Text, "typed later");

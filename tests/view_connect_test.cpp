@@ -60,9 +60,9 @@ TEST_F(Connect, PortToPortMakesOneCopperLink) {
   EXPECT_TRUE(scene().Links.contains(link->ID));
 
   // The drawing is over; the target's ports stay in view, the press device's do not.
-  EXPECT_FALSE(v.connectEndpoint);
-  EXPECT_EQ(v.previewPath, nullptr);
-  EXPECT_EQ(v.activeDevice, "d2");
+  EXPECT_FALSE(v.LinkStart());
+  EXPECT_EQ(v.LinkPreview(), nullptr);
+  EXPECT_EQ(v.ActiveDevice(), "d2");
   EXPECT_TRUE(scene().Devices.at("d2")->ForceShow);
   EXPECT_FALSE(scene().Devices.at("d1")->ForceShow);
   EXPECT_FALSE(PortShown("d1", "k3"));
@@ -159,14 +159,14 @@ TEST_F(Connect, ReleaseAwayFromAnAnchorMakesNoLinkAndKeepsThePressDevicesPorts) 
     View& v = Show(ToolEdit);
     Click(BodyPoint("d1"));
     Press(PortPoint("d1", "k1"));
-    ASSERT_TRUE(v.connectEndpoint);
+    ASSERT_TRUE(v.LinkStart());
     MoveWithButton(c.at());
     Release(c.at());
     EXPECT_FALSE(diagram->Links && !diagram->Links->empty());
     EXPECT_EQ(history().count(), 0);
-    EXPECT_FALSE(v.connectEndpoint);
-    EXPECT_EQ(v.previewPath, nullptr);
-    EXPECT_EQ(v.activeDevice, "d1");
+    EXPECT_FALSE(v.LinkStart());
+    EXPECT_EQ(v.LinkPreview(), nullptr);
+    EXPECT_EQ(v.ActiveDevice(), "d1");
     EXPECT_TRUE(PortShown("d1", "k1"));
     EXPECT_TRUE(PortShown("d1", "k3"));
     EXPECT_FALSE(PortShown("d2", "k2"));
@@ -180,16 +180,16 @@ TEST_F(Connect, ThePreviewFollowsTheCursorAndTheTargetsPortsAppear) {
   EXPECT_FALSE(PortShown("d2", "k2"));
 
   Press(PortPoint("d1", "k1"));
-  ASSERT_NE(v.previewPath, nullptr);
-  EXPECT_TRUE(itemType(v.previewPath).empty());
-  EXPECT_EQ(v.previewPath->pen().style(), Qt::DashLine);
-  EXPECT_EQ(v.previewPath->pen().color(), QColor(120, 120, 120));
-  EXPECT_EQ(v.previewPath->acceptedMouseButtons(), Qt::NoButton);
+  ASSERT_NE(v.LinkPreview(), nullptr);
+  EXPECT_TRUE(itemType(v.LinkPreview()).empty());
+  EXPECT_EQ(v.LinkPreview()->pen().style(), Qt::DashLine);
+  EXPECT_EQ(v.LinkPreview()->pen().color(), QColor(120, 120, 120));
+  EXPECT_EQ(v.LinkPreview()->acceptedMouseButtons(), Qt::NoButton);
 
   MoveWithButton(BodyPoint("d2"));
-  EXPECT_EQ(v.hoverDevice, "d2");
+  EXPECT_EQ(v.HoverDevice(), "d2");
   EXPECT_TRUE(PortShown("d2", "k2"));
-  const QPainterPath path = v.previewPath->path();
+  const QPainterPath path = v.LinkPreview()->path();
   QGraphicsEllipseItem* start = scene().Devices.at("d1")->Ports.at("k1")->Ellipse;
   EXPECT_EQ(QPointF(path.elementAt(0)), start->scenePos() + QPointF(4, 4));
   EXPECT_EQ(path.currentPosition(), v.mapToScene(BodyPoint("d2")));
@@ -200,9 +200,9 @@ TEST_F(Connect, ThePreviewFollowsTheCursorAndTheTargetsPortsAppear) {
   EXPECT_EQ(scene().Devices.at("d1")->Rect->pos(), QPointF(-300, -100));
 
   MoveWithButton(EmptyPoint());
-  EXPECT_EQ(v.hoverDevice, "");
+  EXPECT_EQ(v.HoverDevice(), "");
   EXPECT_FALSE(PortShown("d2", "k2"));
-  QGraphicsPathItem* preview = v.previewPath;
+  const QGraphicsPathItem* preview = v.LinkPreview();
   Release(EmptyPoint());
   EXPECT_FALSE(scene().QScene->items().contains(preview));
 }
@@ -217,7 +217,7 @@ TEST_F(Connect, AStraightMoveOntoAHiddenPortRevealsAndTakesIt) {
   Press(PortPoint("d2", "k2"));
   MoveWithButton(EmptyPoint());
   MoveWithButton(target + QPoint(0, 8));  // just below the port, outside the box
-  EXPECT_EQ(v.hoverDevice, "d1");
+  EXPECT_EQ(v.HoverDevice(), "d1");
   EXPECT_TRUE(PortShown("d1", "k3"));
   MoveWithButton(target);
   Release(target);
@@ -232,7 +232,7 @@ TEST_F(Connect, APressOnEmptyCanvasHidesTheKeptPorts) {
   Click(BodyPoint("d1"));
   ASSERT_TRUE(PortShown("d1", "k1"));
   Click(EmptyPoint());
-  EXPECT_EQ(v.activeDevice, "");
+  EXPECT_EQ(v.ActiveDevice(), "");
   EXPECT_FALSE(PortShown("d1", "k1"));
 }
 
@@ -240,11 +240,37 @@ TEST_F(Connect, APressOnALinkStartsNoConnection) {
   Put(*diagram, MakeLink("l1", "d1", "k1", "d2", "k2"));
   View& v = Show(ToolEdit);
   Press(LinkPoint("l1"));
-  EXPECT_FALSE(v.connectEndpoint);
-  EXPECT_EQ(v.previewPath, nullptr);
+  EXPECT_FALSE(v.LinkStart());
+  EXPECT_EQ(v.LinkPreview(), nullptr);
   Release(LinkPoint("l1"));
   EXPECT_TRUE(scene().Links.at("l1")->Path->isSelected());
   EXPECT_EQ(history().count(), 0);
+}
+
+// The drawing keeps the press until the release, even when the tool changes under it (the space
+// bar held for panning, a shortcut): the release still ends it, with its link, and nothing of it
+// is left for a later press.
+TEST_F(Connect, AToolSwitchWhileDrawingLeavesTheDrawingToTheRelease) {
+  View& v = Show(ToolEdit);
+  Click(BodyPoint("d1"));
+  Press(PortPoint("d1", "k1"));
+  MoveWithButton(BodyPoint("d2"));
+  v.SetTool(ToolPan);
+  MoveWithButton(PortPoint("d2", "k2"));
+  Release(PortPoint("d2", "k2"));
+  const std::shared_ptr<Link> link = NewLink();
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->PortA.PortID, "k1");
+  EXPECT_EQ(link->PortB.PortID, "k2");
+  EXPECT_EQ(history().count(), 1);
+  EXPECT_FALSE(v.LinkStart());
+  EXPECT_EQ(v.LinkPreview(), nullptr);
+
+  // Back under the edit tool a press on a device body starts nothing.
+  v.SetTool(ToolEdit);
+  Click(BodyPoint("d2"));
+  EXPECT_EQ(history().count(), 1);
+  EXPECT_FALSE(v.LinkStart());
 }
 
 class StackConnect : public Connect {
@@ -280,9 +306,9 @@ TEST_F(StackConnect, AbstractAnchorToADevicePort) {
   View& v = Show(ToolEdit);
   Click(BodyPoint("d1"));
   Press(AnchorPoint());
-  ASSERT_TRUE(v.connectEndpoint);
-  EXPECT_TRUE(v.connectEndpoint->Abstract);
-  EXPECT_EQ(v.activeDevice, "") << "the anchor is no device";
+  ASSERT_TRUE(v.LinkStart());
+  EXPECT_TRUE(v.LinkStart()->Abstract);
+  EXPECT_EQ(v.ActiveDevice(), "") << "the anchor is no device";
   MoveWithButton(BodyPoint("d2"));
   MoveWithButton(PortPoint("d2", "k2"));
   Release(PortPoint("d2", "k2"));
@@ -342,16 +368,16 @@ TEST_F(StackConnect, APressOnAMemberPortLeavesTheKeptPortsAlone) {
   View& v = Show(ToolEdit);
   Click(BodyPoint("d1"));
   Press(MemberPortPoint());
-  ASSERT_TRUE(v.connectEndpoint);
-  EXPECT_EQ(v.connectEndpoint->StackID, "s1");
-  EXPECT_EQ(v.connectEndpoint->MemberID, "m1");
-  EXPECT_EQ(v.connectEndpoint->PortID, "mk");
-  EXPECT_EQ(v.connectEndpoint->DeviceID, "");
-  EXPECT_EQ(v.activeDevice, "d1");
+  ASSERT_TRUE(v.LinkStart());
+  EXPECT_EQ(v.LinkStart()->StackID, "s1");
+  EXPECT_EQ(v.LinkStart()->MemberID, "m1");
+  EXPECT_EQ(v.LinkStart()->PortID, "mk");
+  EXPECT_EQ(v.LinkStart()->DeviceID, "");
+  EXPECT_EQ(v.ActiveDevice(), "d1");
   EXPECT_TRUE(PortShown("d1", "k1"));
   // A miss from a stack port keeps no device's ports.
   Release(EmptyPoint());
-  EXPECT_EQ(v.activeDevice, "");
+  EXPECT_EQ(v.ActiveDevice(), "");
   EXPECT_FALSE(PortShown("d1", "k1"));
 }
 
@@ -379,9 +405,9 @@ TEST_F(RepeatedStackConnect, ALinkIsDrawnBetweenPortsOfTheLastMembers) {
   EXPECT_TRUE(stack.MemberPorts.at("m998").empty());
 
   Press(DrawnPortPoint("m999", "right"));
-  ASSERT_TRUE(v.connectEndpoint);
-  EXPECT_EQ(v.connectEndpoint->MemberID, "m999");
-  EXPECT_EQ(v.connectEndpoint->PortID, "right");
+  ASSERT_TRUE(v.LinkStart());
+  EXPECT_EQ(v.LinkStart()->MemberID, "m999");
+  EXPECT_EQ(v.LinkStart()->PortID, "right");
   const QPoint end = DrawnPortPoint("m998", "right");
   MoveWithButton(end);
   Release(end);
@@ -403,10 +429,10 @@ TEST_F(Connect, ARebuildWhileDrawingEndsTheDrawing) {
   View& v = Show(ToolEdit);
   Click(BodyPoint("d1"));
   Press(PortPoint("d1", "k1"));
-  ASSERT_NE(v.previewPath, nullptr);
+  ASSERT_NE(v.LinkPreview(), nullptr);
   scene().RebuildFromDiagram();  // throws the preview and the press port's items away
-  EXPECT_EQ(v.previewPath, nullptr);
-  EXPECT_FALSE(v.connectEndpoint);
+  EXPECT_EQ(v.LinkPreview(), nullptr);
+  EXPECT_FALSE(v.LinkStart());
   MoveWithButton(BodyPoint("d2"));
   Release(BodyPoint("d2"));
   EXPECT_EQ(history().count(), 0);
@@ -442,11 +468,11 @@ TEST_F(Connect, TheDrawingEndsWhenItsStartDeviceGoesAway) {
     Click(BodyPoint("d1"));  // selects d1 and shows its ports
     const QPoint target = PortPoint("d2", "k2");
     Press(PortPoint("d1", "k1"));
-    ASSERT_TRUE(v.connectEndpoint);
+    ASSERT_TRUE(v.LinkStart());
     c.takeAway();
     EXPECT_FALSE(scene().Devices.contains("d1"));
-    EXPECT_FALSE(v.connectEndpoint);
-    EXPECT_EQ(v.previewPath, nullptr);
+    EXPECT_FALSE(v.LinkStart());
+    EXPECT_EQ(v.LinkPreview(), nullptr);
     MoveWithButton(target);  // reads the press port under the address sanitizer if it is kept
     Release(target);
     EXPECT_TRUE(!diagram->Links || diagram->Links->empty());
@@ -456,13 +482,11 @@ TEST_F(Connect, TheDrawingEndsWhenItsStartDeviceGoesAway) {
 
 // A start anchor that is not drawn any more never becomes the end of a stored link.
 TEST_F(Connect, NoLinkIsMadeFromAnAnchorThatIsNotDrawn) {
-  View& v = Show(ToolEdit);
-  std::optional<connectEndpoint> from =
-      connectEndpoint{scene().Devices.at("d1")->Ports.at("k1"), "d1", "k1", {}, {}, false};
-  std::optional<connectEndpoint> to =
-      connectEndpoint{scene().Devices.at("d2")->Ports.at("k2"), "d2", "k2", {}, {}, false};
+  Show(ToolEdit);
+  const ConnectEndpoint from{scene().Devices.at("d1")->Ports.at("k1"), "d1", "k1", {}, {}, false};
+  const ConnectEndpoint to{scene().Devices.at("d2")->Ports.at("k2"), "d2", "k2", {}, {}, false};
   scene().RemoveDevice("d1");
-  v.createLinkFromEndpoints(from, to);
+  AddLinkBetween(scene(), *canvas->Editor, from, to);
   EXPECT_TRUE(!diagram->Links || diagram->Links->empty());
   EXPECT_EQ(history().count(), 0);
 }
@@ -471,7 +495,7 @@ TEST_F(Connect, AViewClosedWhileDrawingTakesItsPreviewAlong) {
   View& v = Show(ToolEdit);
   Click(BodyPoint("d1"));
   Press(PortPoint("d1", "k1"));
-  ASSERT_NE(v.previewPath, nullptr);
+  ASSERT_NE(v.LinkPreview(), nullptr);
   const int withPreview = static_cast<int>(scene().QScene->items().size());
   delete canvas->View;
   canvas->View = nullptr;
@@ -534,7 +558,7 @@ TEST_F(ChannelHover, OnlyTheHoveredChannelShowsItsMembers) {
     for (const Step& s : steps) {
       SCOPED_TRACE(s.name);
       Hover(s.at());
-      EXPECT_EQ(v.hoverLogicalLinks, s.hovered);
+      EXPECT_EQ(v.HoveredLogicalLinks(), s.hovered);
       EXPECT_EQ(Members(), s.members);
     }
   }
@@ -544,23 +568,23 @@ TEST_F(ChannelHover, ACopperLinkIsNeverHovered) {
   View& v = Show();
   scene().SetLogicalLinkHover("c1", true);  // make m1 reachable
   Hover(LinkPoint("m1"));
-  EXPECT_TRUE(v.hoverLogicalLinks.empty());
+  EXPECT_TRUE(v.HoveredLogicalLinks().empty());
 }
 
 TEST_F(ChannelHover, LogicalLinksForPortFindsEveryLogicalLinkAtThePort) {
   Put(*diagram, MakeLink("c3", "d2", "qc", "d1", "pc2", "Logical"));
   Put(*diagram, MakeLink("x", "d1", "pc", "d2", "q3", "copper"));
-  View& v = Show();
-  std::vector<std::string> ids = v.logicalLinksForPort("d1", "pc");
+  Show();
+  std::vector<std::string> ids = LogicalLinksAtPort(*diagram, "d1", "pc");
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<std::string>{"c1"}));
-  ids = v.logicalLinksForPort("d2", "qc");
+  ids = LogicalLinksAtPort(*diagram, "d2", "qc");
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<std::string>{"c1", "c3"}));
-  EXPECT_TRUE(v.isPortChannelPort("d1", "pc"));
-  EXPECT_FALSE(v.isPortChannelPort("d1", "p1"));
-  EXPECT_FALSE(v.isPortChannelPort("d1", "missing"));
-  EXPECT_FALSE(v.isPortChannelPort("nope", "pc"));
+  EXPECT_TRUE(IsPortChannelPort(*diagram, "d1", "pc"));
+  EXPECT_FALSE(IsPortChannelPort(*diagram, "d1", "p1"));
+  EXPECT_FALSE(IsPortChannelPort(*diagram, "d1", "missing"));
+  EXPECT_FALSE(IsPortChannelPort(*diagram, "nope", "pc"));
 }
 
 }  // namespace

@@ -278,8 +278,8 @@ TEST_F(Edit, DraggingOneDeviceByOneUnitIsOneMoveAndUndoPutsItBackExactly) {
   EXPECT_EQ(history().text(0), "Move Device");
   EXPECT_EQ(DevicePos("d1"), QPointF(-299, -100));
   EXPECT_EQ(RecordPos("d1"), QPointF(-299, -100));
-  EXPECT_EQ(v.dragItemID, "");
-  EXPECT_FALSE(v.dragStartPos);
+  EXPECT_EQ(v.PressedItemID(), "");
+  EXPECT_FALSE(v.PressedItemStart());
 
   history().undo();
   EXPECT_EQ(DevicePos("d1").x(), -300);
@@ -352,13 +352,13 @@ TEST_F(Edit, TheBrowseToolMovesNothing) {
 TEST_F(Edit, APressOnAnythingButADeviceForgetsTheDragStart) {
   View& v = Show(ToolEdit);
   Press(BodyPoint("d1"));
-  EXPECT_EQ(v.dragItemID, "d1");
-  ASSERT_TRUE(v.dragStartPos);
-  EXPECT_EQ(*v.dragStartPos, QPointF(-300, -100));
+  EXPECT_EQ(v.PressedItemID(), "d1");
+  ASSERT_TRUE(v.PressedItemStart());
+  EXPECT_EQ(*v.PressedItemStart(), QPointF(-300, -100));
   Release(BodyPoint("d1"));
   Press(LinkPoint("l4"));
-  EXPECT_EQ(v.dragItemID, "");
-  EXPECT_FALSE(v.dragStartPos);
+  EXPECT_EQ(v.PressedItemID(), "");
+  EXPECT_FALSE(v.PressedItemStart());
   Release(LinkPoint("l4"));
 }
 
@@ -369,8 +369,8 @@ TEST_F(Edit, EveryReleaseEndsThePressSoAClickNeverBecomesAMove) {
   Drag(BodyPoint("d1"), BodyPoint("d1") + QPoint(40, 0));
   ASSERT_EQ(history().count(), 1);
   Click(BodyPoint("d1"));
-  EXPECT_EQ(v.dragItemID, "");
-  EXPECT_FALSE(v.dragStartPos);
+  EXPECT_EQ(v.PressedItemID(), "");
+  EXPECT_FALSE(v.PressedItemStart());
   history().undo();  // d1 goes back by 40 units
   v.SetTool(ToolText);
   Click(EmptyPoint());

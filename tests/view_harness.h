@@ -19,6 +19,7 @@
 #include "canvas/canvas.h"
 #include "canvas/item_tags.h"
 #include "canvas/view.h"
+#include "canvas/view_gestures.h"
 #include "canvas_fixtures.h"
 
 namespace ws::canvas::test {
@@ -35,7 +36,7 @@ class ViewHarness : public testing::Test {
   View& Show(Tool tool = ToolBrowse) {
     canvas = New(diagram);
     View& v = *canvas->View;
-    v.now = [this] { return clock; };
+    v.SetClock([this] { return clock; });
     v.SetTool(tool);
     v.resize(800, 600);
     v.show();

@@ -41,9 +41,9 @@ TEST_F(Navigation, NewViewIsConfiguredForTheCanvas) {
   View& v = Show();
   EXPECT_EQ(canvas->View, &v);
   EXPECT_EQ(v.scene(), scene().QScene.get());
-  EXPECT_EQ(v.Scene, &scene());
-  EXPECT_EQ(v.Editor, canvas->Editor.get());
-  EXPECT_EQ(v.Tool, ToolBrowse);
+  EXPECT_EQ(v.Scene(), &scene());
+  EXPECT_EQ(v.Editor(), canvas->Editor.get());
+  EXPECT_EQ(v.Tool(), ToolBrowse);
   EXPECT_TRUE(v.renderHints().testFlag(QPainter::Antialiasing));
   EXPECT_EQ(v.viewportUpdateMode(), QGraphicsView::BoundingRectViewportUpdate);
   EXPECT_EQ(v.transformationAnchor(), QGraphicsView::AnchorUnderMouse);
@@ -53,11 +53,11 @@ TEST_F(Navigation, NewViewIsConfiguredForTheCanvas) {
   EXPECT_TRUE(v.acceptDrops());
   EXPECT_TRUE(v.testAttribute(Qt::WA_AcceptTouchEvents));
   EXPECT_TRUE(v.viewport()->hasMouseTracking());
-  EXPECT_EQ(v.suppressWheelUntil, View::Clock::time_point{});
-  EXPECT_TRUE(v.hoverLogicalLinks.empty());
-  EXPECT_FALSE(v.connectEndpoint);
-  EXPECT_EQ(v.previewPath, nullptr);
-  EXPECT_EQ(v.rubberBand, nullptr);
+  EXPECT_EQ(v.WheelPausedUntil(), View::Clock::time_point{});
+  EXPECT_TRUE(v.HoveredLogicalLinks().empty());
+  EXPECT_FALSE(v.LinkStart());
+  EXPECT_EQ(v.LinkPreview(), nullptr);
+  EXPECT_EQ(v.RubberBand(), nullptr);
 }
 
 TEST(NewView, CreationLeavesTheToolkitRubberBandAsTheDragMode) {
@@ -78,14 +78,14 @@ TEST_F(Navigation, SetToolSetsTheDragModeAndNothingElse) {
                                    {ToolBrowse, QGraphicsView::NoDrag}};
   View& v = Show(ToolEdit);
   Click(BodyPoint("d1"));  // under the edit tool this keeps d1's ports in view
-  ASSERT_EQ(v.activeDevice, "d1");
+  ASSERT_EQ(v.ActiveDevice(), "d1");
   ASSERT_TRUE(PortShown("d1", "p1"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
     v.SetTool(c.tool);
-    EXPECT_EQ(v.Tool, c.tool);
+    EXPECT_EQ(v.Tool(), c.tool);
     EXPECT_EQ(v.dragMode(), c.mode);
-    EXPECT_EQ(v.activeDevice, "d1");
+    EXPECT_EQ(v.ActiveDevice(), "d1");
     EXPECT_TRUE(scene().Devices.at("d1")->ForceShow);
     EXPECT_TRUE(scene().Devices.at("d1")->Rect->isSelected());
   }
@@ -214,7 +214,7 @@ TEST_F(Navigation, WheelIsSwallowedDuringARubberBandAndForEightHundredMsAfterIt)
   const QPoint from = EmptyPoint();
   Press(from);
   MoveWithButton(from + QPoint(40, 30));
-  ASSERT_TRUE(v.selectionDrag);
+  ASSERT_TRUE(v.SelectingByBand());
   Wheel(offCentre, {0, 120});
   EXPECT_EQ(zoom(), 1) << "during the drag";
 
@@ -316,17 +316,17 @@ TEST_F(Navigation, RubberBandReplacesTheSelection) {
   d1->setSelected(true);
   // From empty canvas across the top edge of d2, clear of the link.
   Drag(ToView({120, -150}), ToView({200, -90}));
-  ASSERT_NE(v.rubberBand, nullptr);
-  EXPECT_FALSE(v.rubberBand->isVisible());
-  EXPECT_FALSE(v.selectionDrag);
+  ASSERT_NE(v.RubberBand(), nullptr);
+  EXPECT_FALSE(v.RubberBand()->isVisible());
+  EXPECT_FALSE(v.SelectingByBand());
   EXPECT_FALSE(d1->isSelected());
   EXPECT_TRUE(d2->isSelected());
   // Items are immovable during the drag and movable again after it.
   EXPECT_TRUE(d1->flags().testFlag(QGraphicsItem::ItemIsMovable));
 
-  QRubberBand* band = v.rubberBand;
+  const QRubberBand* band = v.RubberBand();
   Drag(EmptyPoint(), EmptyPoint() + QPoint(20, 20));
-  EXPECT_EQ(v.rubberBand, band) << "the band is reused";
+  EXPECT_EQ(v.RubberBand(), band) << "the band is reused";
   EXPECT_TRUE(scene().QScene->selectedItems().isEmpty()) << "a band over nothing clears";
 }
 
@@ -334,19 +334,19 @@ TEST_F(Navigation, RubberBandFollowsTheCursorAndFreezesItems) {
   View& v = Show(ToolEdit);
   const QPoint from = ToView({-200, 100});
   Press(from);
-  ASSERT_TRUE(v.selectionDrag);
+  ASSERT_TRUE(v.SelectingByBand());
   EXPECT_FALSE(scene().Devices.at("d1")->Rect->flags().testFlag(QGraphicsItem::ItemIsMovable));
   EXPECT_EQ(v.dragMode(), QGraphicsView::NoDrag);
   MoveWithButton(from + QPoint(-30, 40));
-  EXPECT_EQ(v.rubberBand->geometry(), QRect(from.x() - 30, from.y(), 30, 40));
+  EXPECT_EQ(v.RubberBand()->geometry(), QRect(from.x() - 30, from.y(), 30, 40));
   Release(from + QPoint(-30, 40));
 }
 
 TEST_F(Navigation, APressOnALinkUnderTheEditToolSelectsItWithoutARubberBand) {
   View& v = Show(ToolEdit);
   Press(LinkPoint("l1"));
-  EXPECT_FALSE(v.selectionDrag);
-  EXPECT_FALSE(v.connectEndpoint);
+  EXPECT_FALSE(v.SelectingByBand());
+  EXPECT_FALSE(v.LinkStart());
   Release(LinkPoint("l1"));
   EXPECT_TRUE(scene().Links.at("l1")->Path->isSelected());
   EXPECT_EQ(v.dragMode(), QGraphicsView::RubberBandDrag);

@@ -11,6 +11,7 @@
 #include "assets/icons.h"
 #include "canvas/item_tags.h"
 #include "canvas/port_layout.h"
+#include "canvas/scene.h"
 
 namespace ws::canvas {
 namespace {
@@ -89,7 +90,9 @@ QPainterPath PortEllipseItem::shape() const {
 }
 
 QVariant MovableRectItem::itemChange(GraphicsItemChange change, const QVariant& value) {
-  if (change == ItemPositionHasChanged && OnMoved) OnMoved();
+  if (change == ItemPositionHasChanged) {
+    if (auto* items = qobject_cast<ItemScene*>(scene())) items->Owner.BoxMoved(*this);
+  }
   return QGraphicsRectItem::itemChange(change, value);
 }
 

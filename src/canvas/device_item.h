@@ -10,7 +10,6 @@
 #include <QGraphicsTextItem>
 #include <QPixmap>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,11 +36,13 @@ class LinkEndpoint {
   virtual std::string SideValue() const = 0;
 };
 
-// A box that reports its own moves; the scene installs what a move sets off.
+// A box that reports its own moves to the canvas scene it is in (Scene::BoxMoved), which decides
+// what a move sets off: one listener for every box, as a large diagram has thousands of them.
 class MovableRectItem : public QGraphicsRectItem {
  public:
   using QGraphicsRectItem::QGraphicsRectItem;
-  std::function<void()> OnMoved;
+  // Whose links follow the box, as Scene::RefreshLinksOf names it: "device:<id>", "stack:<id>".
+  std::string Owner;
 
  protected:
   QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;

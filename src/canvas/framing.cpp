@@ -15,7 +15,7 @@ QRectF DrawnItemsRect(const View& view) {
   for (const QGraphicsItem* item : scene->items()) {
     // Hidden items (member links of a port channel, ports off hover) and a link being drawn are
     // not part of the drawing.
-    if (!item->isVisible() || item == view.previewPath) continue;
+    if (!item->isVisible() || item == view.LinkPreview()) continue;
     drawn |= item->sceneBoundingRect();
   }
   return drawn;
@@ -36,11 +36,12 @@ void FitToItems(View& view) {
 }
 
 bool ShowDevice(View& view, const std::string& deviceID) {
-  if (!view.Scene) return false;
-  const auto found = view.Scene->Devices.find(deviceID);
-  if (found == view.Scene->Devices.end() || !found->second->Rect) return false;
+  canvas::Scene* scene = view.Scene();
+  if (!scene) return false;
+  const auto found = scene->Devices.find(deviceID);
+  if (found == scene->Devices.end() || !found->second->Rect) return false;
   QGraphicsRectItem* box = found->second->Rect;
-  view.Scene->QScene->clearSelection();
+  scene->QScene->clearSelection();
   box->setSelected(true);
   view.centerOn(box->sceneBoundingRect().center());
   return true;

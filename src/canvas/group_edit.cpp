@@ -18,24 +18,6 @@ std::optional<edit::Element> ElementOfTag(std::string_view type) {
   return std::nullopt;
 }
 
-QGraphicsItem* PositionedItem(const Scene& scene, edit::Element kind, const std::string& id) {
-  switch (kind) {
-    case edit::Element::Device: {
-      const auto device = findOr(scene.Devices, id);
-      return device ? device->Rect : nullptr;
-    }
-    case edit::Element::Text:
-      return findOr(scene.Texts, id);
-    case edit::Element::Stack: {
-      const auto stack = findOr(scene.Stacks, id);
-      return stack ? stack->Rect : nullptr;
-    }
-    case edit::Element::Group:
-      return nullptr;
-  }
-  return nullptr;
-}
-
 std::vector<edit::Move> ItemsInside(const Scene& scene, const QRectF& area) {
   std::vector<edit::Move> inside;
   const auto take = [&](edit::Element kind, const std::string& id, QGraphicsItem* item,

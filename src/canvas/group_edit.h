@@ -13,8 +13,6 @@
 #include "edit/change.h"
 #include "model/diagram.h"
 
-class QGraphicsItem;
-
 namespace ws::edit {
 class Editor;
 }
@@ -25,10 +23,6 @@ class Scene;
 
 // The element kind an item's type tag stands for; none for anything else.
 std::optional<edit::Element> ElementOfTag(std::string_view type);
-
-// The item whose position is the element's: a device's or a stack's box, a text; none for any
-// other kind or an id the scene does not show.
-QGraphicsItem* PositionedItem(const Scene& scene, edit::Element kind, const std::string& id);
 
 inline QPointF ToQt(const ws::Point& p) { return {p.X, p.Y}; }
 inline ws::Point FromQt(const QPointF& p) { return {p.x(), p.y()}; }

@@ -21,9 +21,7 @@ void InlineTextItem::StartEditing() {
   setTextCursor(all);
 }
 
-bool InlineTextItem::Editing() const {
-  return textInteractionFlags().testFlag(Qt::TextEditable);
-}
+bool InlineTextItem::Editing() const { return textInteractionFlags().testFlag(Qt::TextEditable); }
 
 void InlineTextItem::FinishEditing(bool keep) {
   if (!Editing() || finishing_) return;
@@ -43,11 +41,10 @@ void InlineTextItem::FinishEditing(bool keep) {
   QMetaObject::invokeMethod(
       this,
       [this, keep, text] {
-        // Copies, which outlive this item should the owner delete it in answer.
         if (keep) {
-          if (const auto told = OnEdited) told(text);
-        } else if (const auto told = OnCancelled) {
-          told();
+          emit edited(text);
+        } else {
+          emit cancelled();
         }
       },
       Qt::QueuedConnection);

@@ -6,28 +6,30 @@
 
 #include <QGraphicsTextItem>
 #include <QString>
-#include <functional>
 
 #include "canvas/item_tags.h"
 
 namespace ws::canvas {
 
 class InlineTextItem : public QGraphicsTextItem {
+  Q_OBJECT
+
  public:
   explicit InlineTextItem(const QString& text, QGraphicsItem* parent = nullptr);
-
-  // Told once per edit that ends by Enter or by focus leaving, with the text as typed (already
-  // reset to plain text); the owner decides whether anything changed. Both are told from the
-  // event loop, after the key or click that ended the edit.
-  std::function<void(const QString& text)> OnEdited;
-  // Told when Escape ends an edit; the text is back as it was before the edit.
-  std::function<void()> OnCancelled;
 
   // Makes the text editable, gives it the keyboard and selects all of it.
   void StartEditing();
   bool Editing() const;
   // Ends an edit in progress as Enter would (keep) or as Escape would (cancel).
   void FinishEditing(bool keep);
+
+ signals:
+  // Once per edit that ends by Enter or by focus leaving, with the text as typed (already reset
+  // to plain text); the listener decides whether anything changed. Both are told from the event
+  // loop, after the key or click that ended the edit, so a listener may delete the item.
+  void edited(const QString& text);
+  // Escape ended an edit; the text is back as it was before the edit.
+  void cancelled();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -20,7 +20,7 @@ constexpr int kIndexDepth = 8;
 }  // namespace
 
 Scene::Scene(std::shared_ptr<ws::Diagram> diagram)
-    : QScene(std::make_unique<QGraphicsScene>()), Diagram(std::move(diagram)) {
+    : QScene(std::make_unique<ItemScene>(*this)), Diagram(std::move(diagram)) {
   QScene->setSceneRect(kSceneRect);
   // The toolkit deepens its spatial index with the number of items; on a large diagram every long
   // link then sits in thousands of its cells, and the index alone grows to tens of megabytes.
@@ -85,13 +85,7 @@ void Scene::RebuildFromDiagram() {
 std::shared_ptr<DeviceItem> Scene::AddDevice(const ws::Device& device) {
   if (const auto shown = findOr(Devices, device.ID)) return shown;
   std::shared_ptr<DeviceItem> item = NewDeviceItem(device);
-  std::weak_ptr<DeviceItem> weak = item;
-  item->Rect->OnMoved = [this, weak, owner = "device:" + device.ID] {
-    const std::shared_ptr<DeviceItem> moved = weak.lock();
-    if (!moved) return;
-    moved->UpdatePortLayout();
-    RefreshLinksOf(owner);
-  };
+  item->Rect->Owner = "device:" + device.ID;
   Devices[device.ID] = item;
   // Placed, hidden and coloured before it enters the scene: every change to an item in a scene
   // is recorded for the next repaint, which for tens of thousands of hidden ports costs more
@@ -127,8 +121,10 @@ InlineTextItem* Scene::AddText(const ws::Text& text) {
   item->setFlag(QGraphicsItem::ItemIsSelectable);
   item->setFlag(QGraphicsItem::ItemIsMovable);
   setTags(item, kTypeText, text.ID);
-  item->OnEdited = [this, id = text.ID](const QString& typed) { emit textEdited(id, typed); };
-  item->OnCancelled = [this, id = text.ID] { emit textEditCancelled(id); };
+  connect(item, &InlineTextItem::edited, this,
+          [this, id = text.ID](const QString& typed) { emit textEdited(id, typed); });
+  connect(item, &InlineTextItem::cancelled, this,
+          [this, id = text.ID] { emit textEditCancelled(id); });
   Texts[text.ID] = item;
   QScene->addItem(item);
   if (palette) applyPaletteToText(item, &*palette);
@@ -145,9 +141,8 @@ void Scene::RemoveText(const std::string& textID) {
 GroupItem* Scene::AddGroup(const ws::Group& group) {
   if (GroupItem* shown = findOr(Groups, group.ID)) return shown;
   auto* item = new GroupItem(group);
-  item->Title->OnEdited = [this, id = group.ID](const QString& title) {
-    emit groupTitleEdited(id, title);
-  };
+  connect(item->Title, &InlineTextItem::edited, this,
+          [this, id = group.ID](const QString& title) { emit groupTitleEdited(id, title); });
   if (palette) applyPaletteToGroup(item, &*palette);
   Groups[group.ID] = item;
   QScene->addItem(item);
@@ -171,9 +166,7 @@ std::shared_ptr<StackItem> Scene::AddStack(const std::shared_ptr<ws::Stack>& sta
   const RecordMap<ws::Device>* devices = Diagram && Diagram->Devices ? &*Diagram->Devices : nullptr;
   std::shared_ptr<StackItem> item =
       NewStackItem(*stack, devices, Diagram ? Diagram->Settings.StackLinkColors : std::nullopt);
-  std::weak_ptr<StackItem> weak = item;
-  // A dragged stack routes only its own links; the move step that ends the drag settles all.
-  item->Rect->OnMoved = [this, owner = "stack:" + stack->ID] { RefreshLinksOf(owner); };
+  item->Rect->Owner = "stack:" + stack->ID;
   Stacks[stack->ID] = item;
   QScene->addItem(item->Rect);
   if (palette) applyPaletteToStack(item.get(), &*palette);
@@ -297,6 +290,35 @@ void Scene::RefreshLinksOf(const std::string& owner) {
     if (item->second->claimedLabel) releaseOccupied(*item->second->claimedLabel, &layoutGrid);
   }
   for (LinkItem* item : moved) item->UpdatePath(item->routedSlot, &layoutGrid);
+}
+
+QGraphicsItem* Scene::PositionedItem(edit::Element kind, const std::string& id) const {
+  switch (kind) {
+    case edit::Element::Device: {
+      const auto device = findOr(Devices, id);
+      return device ? device->Rect : nullptr;
+    }
+    case edit::Element::Text:
+      return findOr(Texts, id);
+    case edit::Element::Stack: {
+      const auto stack = findOr(Stacks, id);
+      return stack ? stack->Rect : nullptr;
+    }
+    case edit::Element::Group:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+void Scene::BoxMoved(const MovableRectItem& box) {
+  if (qgraphicsitem_cast<const DeviceBoxItem*>(&box)) {
+    const std::shared_ptr<DeviceItem> device = findOr(Devices, itemID(&box));
+    if (!device || device->Rect != &box) return;
+    device->UpdatePortLayout();
+  }
+  // A dragged device or stack routes only its own links; the move step that ends the drag
+  // settles all.
+  RefreshLinksOf(box.Owner);
 }
 
 std::vector<std::string> Scene::SelectedIDs(std::string_view type) const {

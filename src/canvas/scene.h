@@ -46,6 +46,18 @@ typename Map::mapped_type findOr(const Map& map, const std::string& key) {
 
 inline const QRectF kSceneRect(-2000, -2000, 4000, 4000);
 
+class Scene;
+
+// The toolkit scene that a canvas scene draws into. The boxes in it tell it their moves, and it
+// hands them to its canvas scene.
+class ItemScene final : public QGraphicsScene {
+  Q_OBJECT
+
+ public:
+  explicit ItemScene(Scene& owner) : Owner(owner) {}
+  Scene& Owner;
+};
+
 class Scene : public QObject {
   Q_OBJECT
 
@@ -115,6 +127,13 @@ class Scene : public QObject {
   void SetLogicalLinkHover(const std::string& logicalLinkID, bool hovered);
   void ApplyPalette(const std::optional<QPalette>& newPalette);
 
+  // The item whose position is the element's: a device's or a stack's box, a text; none for any
+  // other kind or an id the scene does not show.
+  QGraphicsItem* PositionedItem(edit::Element kind, const std::string& id) const;
+
+  // A device's or a stack's box moved (a drag, a step placing it): the links of its owner follow.
+  void BoxMoved(const MovableRectItem& box);
+
   // The ids of the selected items tagged `type`, sorted, without repeats or empty ids.
   std::vector<std::string> SelectedIDs(std::string_view type) const;
   void SetItemsMovable(bool movable);
@@ -159,6 +178,8 @@ class Scene : public QObject {
   void addRecords(const edit::Records& records);
   void placeElements(const std::vector<edit::Move>& moves);
   void redrawDevice(const ws::Device& device);
+  // A stack shows its members' names and ports: the stacks holding any of the devices follow them.
+  void redrawStacksOf(const std::vector<std::shared_ptr<ws::Device>>& devices);
   void redrawStack(const std::shared_ptr<ws::Stack>& stack);
   void redrawLink(const std::shared_ptr<ws::Link>& link);
   // Draws the links whose records end on the owner ("device:<id>", "stack:<id>").

@@ -1,6 +1,9 @@
 // The scene as a listener: what each step of the editor did to the records, drawn.
 
 #include <QGraphicsScene>
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "canvas/scene.h"
 #include "edit/editor.h"
@@ -84,6 +87,7 @@ void Scene::redrawRecords(const edit::Records& r) {
     setPosition(item, text->PosX, text->PosY);
   }
   for (const auto& device : r.Devices) redrawDevice(*device);
+  redrawStacksOf(r.Devices);
   for (const auto& stack : r.Stacks) redrawStack(stack);
   for (const auto& link : r.Links) redrawLink(link);
   // Texts and groups leave the links as they are: a large diagram is not routed for a title.
@@ -103,16 +107,20 @@ void Scene::redrawDevice(const ws::Device& device) {
     if (selected) drawn->Rect->setSelected(true);
     addLinksOn("device:" + device.ID);
   }
-  // A stack shows its members' names and ports: the stacks holding the device follow it.
-  if (!Diagram || !Diagram->Stacks) return;
+}
+
+void Scene::redrawStacksOf(const std::vector<std::shared_ptr<ws::Device>>& devices) {
+  if (devices.empty() || !Diagram || !Diagram->Stacks) return;
+  std::unordered_set<std::string_view> ids;
+  for (const auto& device : devices) ids.insert(device->ID);
+  std::vector<std::shared_ptr<ws::Stack>> holding;
   for (const auto& [id, stack] : *Diagram->Stacks) {
     if (!stack || !stack->Members || !Stacks.contains(id)) continue;
-    for (const ws::StackMember& member : *stack->Members) {
-      if (member.DeviceID != device.ID) continue;
-      redrawStack(stack);
-      break;
-    }
+    if (std::any_of(stack->Members->begin(), stack->Members->end(),
+                    [&](const ws::StackMember& member) { return ids.contains(member.DeviceID); }))
+      holding.push_back(stack);
   }
+  for (const auto& stack : holding) redrawStack(stack);
 }
 
 void Scene::redrawStack(const std::shared_ptr<ws::Stack>& stack) {
@@ -153,23 +161,13 @@ void Scene::addLinksOn(const std::string& owner) {
 
 void Scene::placeElements(const std::vector<edit::Move>& moves) {
   for (const edit::Move& move : moves) {
-    QGraphicsItem* item = nullptr;
-    switch (move.Kind) {
-      case edit::Element::Device:
-        if (const auto device = findOr(Devices, move.ID)) item = device->Rect;
-        break;
-      case edit::Element::Text:
-        item = findOr(Texts, move.ID);
-        break;
-      case edit::Element::Stack:
-        if (const auto stack = findOr(Stacks, move.ID)) item = stack->Rect;
-        break;
-      case edit::Element::Group:
-        if (const auto group = Diagram ? FindRecord(Diagram->Groups, move.ID) : nullptr)
-          UpdateGroup(*group);
-        break;
+    // A group is drawn from its record as a whole; everything else is one item at a place.
+    if (move.Kind == edit::Element::Group) {
+      if (const auto group = Diagram ? FindRecord(Diagram->Groups, move.ID) : nullptr)
+        UpdateGroup(*group);
+      continue;
     }
-    setPosition(item, move.To.X, move.To.Y);
+    setPosition(PositionedItem(move.Kind, move.ID), move.To.X, move.To.Y);
   }
   // Every label settles once the elements stand where they go.
   RefreshLinks();

@@ -8,6 +8,7 @@
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainterPath>
@@ -19,14 +20,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "canvas/duplicate.h"
 #include "canvas/grid.h"
 #include "canvas/group_edit.h"
 #include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
 #include "canvas/link_item.h"
 #include "canvas/scene.h"
+#include "canvas/text_edit.h"
 #include "canvas/text_util.h"
+#include "canvas/view_gestures.h"
 #include "edit/editor.h"
 
 namespace ws::canvas {
@@ -35,7 +37,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kWheelPauseAfterPress = 500ms;
-constexpr auto kWheelPauseAfterRubberBand = 800ms;
 const QString kTemplateMime = QStringLiteral("application/x-topox-template-id");
 
 QGraphicsView::DragMode dragModeFor(Tool tool) {
@@ -45,36 +46,41 @@ QGraphicsView::DragMode dragModeFor(Tool tool) {
 }  // namespace
 
 View::View(canvas::Scene* scene, edit::Editor* editor)
-    : QGraphicsView(scene ? scene->QScene.get() : nullptr), Scene(scene), Editor(editor) {
+    : QGraphicsView(scene ? scene->QScene.get() : nullptr),
+      scene_(scene),
+      editor_(editor),
+      band_(std::make_unique<ViewportBand>()),
+      connect_(std::make_unique<ConnectGesture>(*this)),
+      move_(std::make_unique<MoveGesture>(*this)),
+      select_(std::make_unique<SelectionBandGesture>(*this, *band_)),
+      addGroup_(std::make_unique<AddGroupGesture>(*this, *band_)),
+      groupMove_(std::make_unique<GroupMoveGesture>(*this)),
+      text_(std::make_unique<TextGesture>(*this)) {
   // A text just placed keeps its first edit in its own step only while that step is the newest
   // and the diagram the same one.
-  if (Editor) {
-    connect(Editor->History(), &QUndoStack::indexChanged, this, [this] { fresh.reset(); });
-    connect(Editor, &edit::Editor::diagramReset, this, [this] { fresh.reset(); });
+  if (editor_) {
+    connect(editor_->History(), &QUndoStack::indexChanged, this, [this] { text_->ForgetFresh(); });
+    connect(editor_, &edit::Editor::diagramReset, this, [this] { text_->ForgetFresh(); });
   }
   // A link being drawn ends as soon as the anchor it started from goes (a deleted device, an
   // undo), instead of at the next move, which would read the anchor's freed items.
-  if (!Scene) return;
-  connect(Scene, &canvas::Scene::anchorsRemoved, this, [this] { endConnectionIfStartGone(); });
-  connect(Scene, &canvas::Scene::groupTitleEdited, this,
-          [this](const std::string& groupID, const QString& title) {
-            if (!Editor || !Editor->Diagram()) return;
-            const auto record = FindRecord(Editor->Diagram()->Groups, groupID);
-            if (!record) return;
-            ws::Group after = *record;
-            after.Title = title.toStdString();
-            ChangeGroup(*Editor, "Edit Group", after);
-          });
-  connect(Scene, &canvas::Scene::textEdited, this,
-          [this](const std::string& textID, const QString& text) { onTextEdited(textID, text); });
-  connect(Scene, &canvas::Scene::textEditCancelled, this,
-          [this](const std::string& textID) { onTextEditCancelled(textID); });
+  if (!scene_) return;
+  connect(scene_, &canvas::Scene::anchorsRemoved, this, [this] { connect_->EndIfStartGone(); });
+  connect(
+      scene_, &canvas::Scene::groupTitleEdited, this,
+      [this](const std::string& groupID, const QString& title) { renameGroup(groupID, title); });
+  connect(scene_, &canvas::Scene::textEdited, this,
+          [this](const std::string& textID, const QString& text) { text_->Edited(textID, text); });
+  connect(scene_, &canvas::Scene::textEditCancelled, this,
+          [this](const std::string& textID) { text_->Cancelled(textID); });
 }
 
-// The preview is the only item the view puts into the scene; it goes with the view.
-View::~View() { dropPreview(); }
+// The preview is the only item the view puts into the scene; it goes with the connect gesture.
+View::~View() = default;
 
-std::shared_ptr<ws::Diagram> View::diagram() const { return Editor ? Editor->Diagram() : nullptr; }
+std::shared_ptr<ws::Diagram> View::diagram() const {
+  return editor_ ? editor_->Diagram() : nullptr;
+}
 
 QPoint View::viewportPoint(const QMouseEvent* event) const { return event->position().toPoint(); }
 
@@ -98,12 +104,33 @@ View* NewView(canvas::Scene* scene, edit::Editor* editor) {
 }
 
 void View::SetTool(canvas::Tool tool) {
-  if (tool == ToolText && Tool != ToolText) toolBeforeText = Tool;
-  Tool = tool;
+  if (tool == ToolText && tool_ != ToolText) text_->SetToolBefore(tool_);
+  tool_ = tool;
   setDragMode(dragModeFor(tool));
   // Groups are drawn under the edit tool only.
   if (tool != ToolEdit) ArmAddGroup(false);
 }
+
+canvas::Tool View::ToolBeforeText() const { return text_->ToolBefore(); }
+
+void View::ArmAddGroup(bool armed) {
+  if (addGroup_->Armed() == armed) return;
+  addGroup_->SetArmed(armed);
+  emit addGroupArmed(armed);
+}
+
+bool View::AddingGroup() const { return addGroup_->Armed(); }
+
+const ConnectEndpoint* View::LinkStart() const {
+  return connect_->Start() ? &*connect_->Start() : nullptr;
+}
+const QGraphicsPathItem* View::LinkPreview() const { return connect_->Preview(); }
+const std::string& View::ActiveDevice() const { return connect_->ActiveDevice(); }
+const std::string& View::HoverDevice() const { return connect_->HoverDevice(); }
+const QRubberBand* View::RubberBand() const { return band_->Widget(); }
+bool View::SelectingByBand() const { return select_->Drawing(); }
+const std::string& View::PressedItemID() const { return move_->PressedID(); }
+std::optional<QPointF> View::PressedItemStart() const { return move_->PressedStart(); }
 
 void View::ApplyViewState(const ws::ViewState& state) {
   // NaN fails the comparison too and shows the scene unscaled.
@@ -131,70 +158,46 @@ QGraphicsItem* View::itemAtPosWithFilter(QPoint point, bool skipLinks) const {
 }
 
 QGraphicsItem* View::stackPortAt(const MemberPortsItem& band, QPoint point) const {
-  if (!Scene || !band.parentItem()) return nullptr;
-  const auto stack = Scene->Stacks.find(itemID(band.parentItem()));
-  if (stack == Scene->Stacks.end()) return nullptr;
+  if (!scene_ || !band.parentItem()) return nullptr;
+  const auto stack = scene_->Stacks.find(itemID(band.parentItem()));
+  if (stack == scene_->Stacks.end()) return nullptr;
   // The pixel under the point, as the toolkit's own item search takes it.
   const QRectF area = viewportTransform().inverted().mapRect(QRectF(point, QSizeF(1, 1)));
   const std::shared_ptr<StackPortItem> port = stack->second->memberPortAt(band, area);
   return port ? port->Ellipse : nullptr;
 }
 
-QGraphicsItem* View::itemAtEvent(const QMouseEvent* event) const {
-  return itemAtPosWithFilter(viewportPoint(event), true);
-}
-
 // --- mouse -----------------------------------------------------------------------------------
 
+std::vector<Gesture*> View::gesturesFor(canvas::Tool tool) const {
+  switch (tool) {
+    case ToolText:
+      return {text_.get()};
+    case ToolEdit:
+      return {addGroup_.get(), connect_.get(), groupMove_.get(), select_.get(), move_.get()};
+    case ToolBrowse:
+    case ToolPan:
+      break;
+  }
+  return {addGroup_.get(), move_.get()};
+}
+
 void View::mousePressEvent(QMouseEvent* event) {
-  const QPoint at = viewportPoint(event);
-  const bool onEmptyCanvas = itemAtPosWithFilter(at, false) == nullptr;
   // A click that lands on nothing is often followed by a stray scroll; it must not zoom.
-  if (Tool != ToolPan && onEmptyCanvas) suppressWheelUntil = now() + kWheelPauseAfterPress;
-
-  if (Tool == ToolText) {
-    handleTextPress(event);
-    event->accept();
-    return;
+  if (tool_ != ToolPan && itemAtPosWithFilter(viewportPoint(event), false) == nullptr)
+    pauseWheel(kWheelPauseAfterPress);
+  pressed_ = nullptr;
+  for (Gesture* gesture : gesturesFor(tool_)) {
+    if (gesture->press(event)) {
+      pressed_ = gesture;
+      return;
+    }
   }
-  if (addingGroup && event->button() == Qt::LeftButton) {
-    groupBand = true;
-    startSelectionDrag(at);
-    setDragMode(QGraphicsView::NoDrag);
-    event->accept();
-    return;
-  }
-  if (Tool == ToolEdit && (handleConnectPress(event) || handleGroupPress(event))) {
-    event->accept();
-    return;
-  }
-  if (Tool == ToolBrowse && Scene) Scene->SetItemsMovable(false);
-
-  selectionDrag = false;
-  if (Tool == ToolEdit && onEmptyCanvas) {
-    selectionDrag = true;
-    if (Scene) Scene->SetItemsMovable(false);
-    startSelectionDrag(at);
-    setDragMode(QGraphicsView::NoDrag);
-    event->accept();
-    return;
-  }
-
-  // The toolkit's own rubber band must never start: the edit tool draws its own.
-  setDragMode(dragModeFor(Tool));
-  captureDragStart(event);
-  QGraphicsView::mousePressEvent(event);
 }
 
 void View::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = viewportPoint(event);
-  updateLogicalHover(at);
-  if (selectionDrag || groupBand) {
-    updateSelectionDrag(at);
-    event->accept();
-    return;
-  }
-  if (Tool == ToolEdit && (handleConnectMove(event) || handleGroupMove(event))) {
+  updateLogicalHover(viewportPoint(event));
+  if (pressed_ && pressed_->move(event)) {
     event->accept();
     return;
   }
@@ -202,52 +205,35 @@ void View::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void View::mouseReleaseEvent(QMouseEvent* event) {
-  handleRelease(event);
-  // The press this release ends is over, moved or not; a later release (under another tool, after
-  // an undo moved the device) must not record a move from it.
-  dragStartPos.reset();
-  dragItemID.clear();
-  dragItemType.clear();
-  dragStartPositions.clear();
+  // The press this release ends is over, whatever the gesture did with it.
+  Gesture* gesture = std::exchange(pressed_, nullptr);
+  if (gesture && gesture->release(event)) {
+    event->accept();
+    return;
+  }
+  releaseToToolkit(event);
 }
 
-void View::handleRelease(QMouseEvent* event) {
-  if (groupBand) {
-    finishGroupBand();
-    if (Tool != ToolPan) setDragMode(QGraphicsView::RubberBandDrag);
-    event->accept();
-    return;
-  }
-  if (handleGroupRelease(event)) {
-    event->accept();
-    return;
-  }
-  if (selectionDrag) {
-    finishSelectionDrag();
-    if (Scene) Scene->SetItemsMovable(true);
-    selectionDrag = false;
-    suppressWheelUntil = now() + kWheelPauseAfterRubberBand;
-    event->accept();
-    return;
-  }
-  if (Tool == ToolEdit && handleConnectRelease(event)) {
-    event->accept();
-    return;
-  }
-  captureDragRelease(event);
+void View::releaseToToolkit(QMouseEvent* event) {
   QGraphicsView::mouseReleaseEvent(event);
-  if (Tool != ToolPan) setDragMode(QGraphicsView::RubberBandDrag);
+  restoreDragMode();
 }
+
+void View::restoreDragMode() {
+  if (tool_ != ToolPan) setDragMode(QGraphicsView::RubberBandDrag);
+}
+
+void View::pauseWheel(Clock::duration length) { suppressWheelUntil_ = now_() + length; }
 
 void View::mouseDoubleClickEvent(QMouseEvent* event) {
-  QGraphicsItem* hit = itemAtEvent(event);
+  QGraphicsItem* hit = itemAtPosWithFilter(viewportPoint(event), true);
   if (qgraphicsitem_cast<DeviceBoxItem*>(hit)) {
     emit deviceDoubleClicked(itemID(hit));
     event->accept();
     return;
   }
   // A double-click into a text being edited selects a word there.
-  if (!EditingInPlace(scene()) && (editGroupTitle(hit) || (Tool == ToolEdit && editText(hit)))) {
+  if (!EditingInPlace(scene()) && (editGroupTitle(hit) || (tool_ == ToolEdit && editText(hit)))) {
     event->accept();
     return;
   }
@@ -257,8 +243,9 @@ void View::mouseDoubleClickEvent(QMouseEvent* event) {
 // --- navigation ------------------------------------------------------------------------------
 
 void View::wheelEvent(QWheelEvent* event) {
-  const bool suppressed = suppressWheelUntil != Clock::time_point{} && now() < suppressWheelUntil;
-  if (selectionDrag || suppressed) {
+  const bool suppressed =
+      suppressWheelUntil_ != Clock::time_point{} && now_() < suppressWheelUntil_;
+  if (select_->Drawing() || suppressed) {
     event->accept();
     return;
   }
@@ -321,35 +308,6 @@ bool View::applyPinchGesture(QPinchGesture* gesture) {
   return true;
 }
 
-// --- rubber band -----------------------------------------------------------------------------
-
-void View::startSelectionDrag(QPoint point) {
-  if (!rubberBand) rubberBand = new QRubberBand(QRubberBand::Rectangle, viewport());
-  rubberOrigin = point;
-  rubberBand->setGeometry(QRect(point, QSize(1, 1)));
-  rubberBand->show();
-}
-
-void View::updateSelectionDrag(QPoint point) {
-  if (!rubberBand || !rubberOrigin) return;
-  const QPoint origin = *rubberOrigin;
-  rubberBand->setGeometry(std::min(origin.x(), point.x()), std::min(origin.y(), point.y()),
-                          std::abs(point.x() - origin.x()), std::abs(point.y() - origin.y()));
-}
-
-void View::finishSelectionDrag() {
-  if (!rubberBand) return;
-  const QRect band = rubberBand->geometry();
-  rubberBand->hide();
-  const QPointF a = mapToScene(band.topLeft());
-  const QPointF b = mapToScene(band.bottomRight());
-  QPainterPath area;
-  area.addRect(QRectF(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()),
-                      std::abs(b.y() - a.y())));
-  if (QGraphicsScene* s = scene())
-    s->setSelectionArea(area, Qt::ReplaceSelection, Qt::IntersectsItemShape);
-}
-
 // --- keys and context menu -------------------------------------------------------------------
 
 void View::keyPressEvent(QKeyEvent* event) {
@@ -358,9 +316,8 @@ void View::keyPressEvent(QKeyEvent* event) {
     QGraphicsView::keyPressEvent(event);
     return;
   }
-  if (event->key() == Qt::Key_Escape && addingGroup) {
-    if (groupBand && rubberBand) rubberBand->hide();
-    groupBand = false;
+  if (event->key() == Qt::Key_Escape && addGroup_->Armed()) {
+    addGroup_->Cancel();
     ArmAddGroup(false);
     event->accept();
     return;
@@ -368,8 +325,8 @@ void View::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
     // Links first: a device's own links would otherwise vanish with it in one step. A group goes
     // alone, never with what lies in it.
-    if (deleteSelectedLinks() || deleteSelectedDevices() || deleteSelectedTexts() ||
-        deleteSelectedGroups()) {
+    if (deleteSelectedLinks() || deleteSelectedDevices() ||
+        deleteSelected(kTypeText, DeleteTexts) || deleteSelected(kTypeGroup, DeleteGroups)) {
       event->accept();
       return;
     }
@@ -427,29 +384,28 @@ void View::drawBackground(QPainter* painter, const QRectF& rect) {
   QGraphicsView::drawBackground(painter, rect);
   const std::shared_ptr<ws::Diagram> d = diagram();
   if (!d || !d->View.ShowGrid) return;
-  DrawGrid(*painter, rect, Scene && Scene->palette ? *Scene->palette : palette());
+  DrawGrid(*painter, rect, scene_ && scene_->palette ? *scene_->palette : palette());
 }
 
 // --- port channel hover ------------------------------------------------------------------------
 
-bool View::isPortChannelPort(const std::string& deviceID, const std::string& portID) const {
-  const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !d->Devices) return false;
-  const std::shared_ptr<ws::Device> device = findOr(*d->Devices, deviceID);
+bool IsPortChannelPort(const ws::Diagram& diagram, const std::string& deviceID,
+                       const std::string& portID) {
+  if (!diagram.Devices) return false;
+  const std::shared_ptr<ws::Device> device = findOr(*diagram.Devices, deviceID);
   if (!device || !device->Ports) return false;
   const std::shared_ptr<ws::Port> port = findOr(*device->Ports, portID);
   return port && isLogicalPortKind(port->Kind);
 }
 
-std::vector<std::string> View::logicalLinksForPort(const std::string& deviceID,
-                                                   const std::string& portID) const {
+std::vector<std::string> LogicalLinksAtPort(const ws::Diagram& diagram, const std::string& deviceID,
+                                            const std::string& portID) {
   std::vector<std::string> ids;
-  const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !d->Links) return ids;
+  if (!diagram.Links) return ids;
   const auto at = [&](const ws::PortRef& ref) {
     return ref.DeviceID == deviceID && ref.PortID == portID;
   };
-  for (const auto& [id, link] : *d->Links) {
+  for (const auto& [id, link] : *diagram.Links) {
     if (link && isLogicalKind(link->Kind) && (at(link->PortA) || at(link->PortB)))
       ids.push_back(link->ID);
   }
@@ -460,24 +416,69 @@ void View::updateLogicalHover(QPoint point) {
   QGraphicsItem* hit = itemAtPosWithFilter(point, false);
   const std::string type = itemType(hit);
   std::set<std::string> hovered;
-  if (type == kTypeLink && Scene) {
+  if (type == kTypeLink && scene_) {
     const std::string id = itemID(hit);
-    const std::shared_ptr<LinkItem> link = findOr(Scene->Links, id);
+    const std::shared_ptr<LinkItem> link = findOr(scene_->Links, id);
     if (link && isLogicalKind(link->Kind)) hovered.insert(id);
   } else if (type == kTypePort) {
+    const std::shared_ptr<ws::Diagram> d = diagram();
     const auto [deviceID, portID] = portIDs(hit);
-    if (isPortChannelPort(deviceID, portID)) {
-      for (std::string& id : logicalLinksForPort(deviceID, portID)) hovered.insert(std::move(id));
+    if (d && IsPortChannelPort(*d, deviceID, portID)) {
+      for (std::string& id : LogicalLinksAtPort(*d, deviceID, portID))
+        hovered.insert(std::move(id));
     }
   }
-  if (Scene) {
+  if (scene_) {
     // Ends first, so that moving straight from one channel to another never shows both.
-    for (const std::string& id : hoverLogicalLinks)
-      if (!hovered.contains(id)) Scene->SetLogicalLinkHover(id, false);
+    for (const std::string& id : hoverLogicalLinks_)
+      if (!hovered.contains(id)) scene_->SetLogicalLinkHover(id, false);
     for (const std::string& id : hovered)
-      if (!hoverLogicalLinks.contains(id)) Scene->SetLogicalLinkHover(id, true);
+      if (!hoverLogicalLinks_.contains(id)) scene_->SetLogicalLinkHover(id, true);
   }
-  hoverLogicalLinks = std::move(hovered);
+  hoverLogicalLinks_ = std::move(hovered);
 }
+
+// --- what gestures may ask of the view -------------------------------------------------------
+
+canvas::Scene* Gesture::scene() const { return view_.scene_; }
+edit::Editor* Gesture::editor() const { return view_.editor_; }
+std::shared_ptr<ws::Diagram> Gesture::diagram() const { return view_.diagram(); }
+canvas::Tool Gesture::tool() const { return view_.tool_; }
+
+QGraphicsItem* Gesture::itemAt(QPoint point, bool skipLinks) const {
+  return view_.itemAtPosWithFilter(point, skipLinks);
+}
+
+QGraphicsItem* Gesture::itemUnder(const QMouseEvent* event) const {
+  return itemAt(viewportPoint(event), true);
+}
+
+QPoint Gesture::viewportPoint(const QMouseEvent* event) const { return view_.viewportPoint(event); }
+
+QPointF Gesture::scenePoint(QPoint point) const { return view_.mapToScene(point); }
+
+QPointF Gesture::scenePoint(const QMouseEvent* event) const {
+  return scenePoint(viewportPoint(event));
+}
+
+QWidget* Gesture::viewport() const { return view_.viewport(); }
+
+void Gesture::setDragMode(QGraphicsView::DragMode mode) { view_.setDragMode(mode); }
+
+void Gesture::setToolDragMode() { setDragMode(dragModeFor(view_.tool_)); }
+
+void Gesture::restoreDragMode() { view_.restoreDragMode(); }
+
+void Gesture::pressToToolkit(QMouseEvent* event) { view_.QGraphicsView::mousePressEvent(event); }
+
+void Gesture::requestTool(canvas::Tool tool) {
+  if (view_.isSignalConnected(QMetaMethod::fromSignal(&View::toolRequested))) {
+    emit view_.toolRequested(tool);
+  } else {
+    view_.SetTool(tool);
+  }
+}
+
+void Gesture::pauseWheel(View::Clock::duration length) { view_.pauseWheel(length); }
 
 }  // namespace ws::canvas

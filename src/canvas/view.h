@@ -1,16 +1,15 @@
 #pragma once
 
-// The interactive view on the canvas. Every input event of the canvas passes through it; by the
-// current tool it either turns the event into a canvas operation (zoom, rubber-band selection,
-// drawing a link, moving devices, placing a text, deleting) or hands it on to the toolkit.
+// The interactive view on the canvas. Every input event of the canvas passes through it: wheel,
+// pinch, keys, double clicks and drops it handles itself; a press it offers to the gestures of the
+// current tool (view_gestures.h), and the one that takes it receives the moves and the release
+// that follow. What it leaves goes on to the toolkit.
 
-#include <QGraphicsPathItem>
 #include <QGraphicsView>
 #include <QPoint>
 #include <QPointF>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,16 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas/group_edit.h"
-#include "edit/change.h"
 #include "model/diagram.h"
 
-class QAction;
 class QGestureEvent;
-class QMenu;
+class QGraphicsPathItem;
 class QPinchGesture;
 class QRubberBand;
-class QUndoCommand;
 
 namespace ws::edit {
 class Editor;
@@ -35,46 +30,23 @@ class Editor;
 
 namespace ws::canvas {
 
-class LinkEndpoint;
+class AddGroupGesture;
+class ConnectGesture;
+class Gesture;
+class GroupMoveGesture;
 class MemberPortsItem;
+class MoveGesture;
 class Scene;
+class SelectionBandGesture;
+class TextGesture;
+class ViewportBand;
+struct ConnectEndpoint;
 
 enum Tool : int {
   ToolBrowse = 0,
   ToolPan = 1,
   ToolEdit = 2,
   ToolText = 3,
-};
-
-// One end of a link being drawn: a device port, a stack member's port or a whole stack.
-struct connectEndpoint {
-  std::shared_ptr<LinkEndpoint> Anchor;
-  std::string DeviceID;
-  std::string PortID;
-  std::string StackID;
-  std::string MemberID;
-  bool Abstract = false;
-};
-
-// True for the port kinds that stand for a port channel.
-bool isLogicalPortKind(std::string_view kind);
-
-class View;
-
-// The dashed curve shown while a link is drawn. The scene owns it and may throw it away with
-// everything else (a rebuild); it then tells its view, so that the view neither reaches for it
-// nor goes on drawing from an anchor whose items went with it.
-class PreviewPathItem : public QGraphicsPathItem {
- public:
-  explicit PreviewPathItem(View* owner) : owner_(owner) {}
-  ~PreviewPathItem() override;
-  PreviewPathItem(const PreviewPathItem&) = delete;
-  PreviewPathItem& operator=(const PreviewPathItem&) = delete;
-  // The view lets go of it before deleting it itself.
-  void release() { owner_ = nullptr; }
-
- private:
-  View* owner_;
 };
 
 class View : public QGraphicsView {
@@ -88,120 +60,48 @@ class View : public QGraphicsView {
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
-  canvas::Scene* Scene = nullptr;
-  canvas::Tool Tool = ToolBrowse;
-  edit::Editor* Editor = nullptr;  // every change the view makes goes through it
-  std::string activeDevice;
-  std::string hoverDevice;
-  std::optional<canvas::connectEndpoint> connectEndpoint;
-  PreviewPathItem* previewPath = nullptr;  // owned by the scene
-  std::optional<QPointF> dragStartPos;
-  std::string dragItemID;  // the device or text the press landed on
-  std::string dragItemType;
-  bool selectionDrag = false;
-  QRubberBand* rubberBand = nullptr;  // owned by the viewport
-  std::optional<QPoint> rubberOrigin;
-  Clock::time_point suppressWheelUntil{};  // the epoch means unset
-  std::set<std::string> hoverLogicalLinks;
+  canvas::Scene* Scene() const { return scene_; }
+  edit::Editor* Editor() const { return editor_; }  // every change the view makes goes through it
 
-  // Where every device and text that may follow the pressed one was at the press: the selected
-  // ones and the pressed one, keyed by type and id. A drag moves all selected movable items, so
-  // the move command needs each one's start.
-  std::map<std::pair<std::string, std::string>, QPointF> dragStartPositions;
-  // The tool the text tool returns to once it has placed a text.
-  canvas::Tool toolBeforeText = ToolBrowse;
-  // The text the text tool placed last while its first edit is open: until that edit ends, its
-  // "Add Text" step is still the newest and Escape can take it back without a trace.
-  // Any undo, redo or new diagram ends it.
-  struct freshText {
-    std::string ID;
-    const QUndoCommand* Step = nullptr;
-  };
-  std::optional<freshText> fresh;
-  // A group being moved by its title bar or resized by a handle, by ids only: an undo or a
-  // rebuild during the gesture may take the items away.
-  struct groupGesture {
-    std::string GroupID;
-    int Handle = -1;  // none: the group moves
-    QRectF Start;
-    QPointF Press;
-    std::vector<edit::Move> Contents;
-  };
-  std::optional<groupGesture> groupDrag;
-  // Armed, the next drag draws a new group instead of selecting.
-  bool addingGroup = false;
-  bool groupBand = false;  // the rubber band on screen draws a group
-  // The monotonic clock of the wheel suppression windows; tests replace it.
-  std::function<Clock::time_point()> now = [] { return Clock::now(); };
-
+  canvas::Tool Tool() const { return tool_; }
   void SetTool(canvas::Tool tool);
+  // The tool the text tool returns to once it has placed a text.
+  canvas::Tool ToolBeforeText() const;
+  // Armed, the next drag draws a new group instead of selecting.
+  void ArmAddGroup(bool armed);
+  bool AddingGroup() const;
+
   void ApplyViewState(const ws::ViewState& state);
+  // Scales by `factor`, keeping the scene point under the viewport point where it is.
+  void zoomToPoint(QPoint point, double factor);
+  // Scrolls by viewport units, rounded halves away from zero.
+  void adjustScrollbars(double dx, double dy);
 
   // The topmost tagged item at a viewport point; untagged items never count.
   QGraphicsItem* itemAtPosWithFilter(QPoint point, bool skipLinks) const;
-  QGraphicsItem* itemAtEvent(const QMouseEvent* event) const;
-  // The anchor item of the port of a stack's band under a viewport point, made on the way.
-  QGraphicsItem* stackPortAt(const MemberPortsItem& band, QPoint point) const;
 
-  // Navigation.
-  void zoomToPoint(QPoint point, double factor);
-  void adjustScrollbars(double dx, double dy);
-  bool handleGestureEvent(QGestureEvent* event);
-  bool applyPinchGesture(QPinchGesture* gesture);
-
-  // The edit tool's rubber band.
-  void startSelectionDrag(QPoint point);
-  void updateSelectionDrag(QPoint point);
-  void finishSelectionDrag();
-
-  // Drawing links.
-  bool handleConnectPress(QMouseEvent* event);
-  bool handleConnectMove(QMouseEvent* event);
-  bool handleConnectRelease(QMouseEvent* event);
-  void startPreview(const std::shared_ptr<LinkEndpoint>& anchor, QMouseEvent* event);
-  void updatePreview(QMouseEvent* event);
-  void clearConnectState(const std::string& deviceID);
-  // Ends the drawing when the anchor it started from is no longer drawn (its device deleted,
-  // undone or rebuilt away); true when it did.
-  bool endConnectionIfStartGone();
-  // Whether the scene still draws this very anchor under the endpoint's ids.
-  bool anchorDrawn(const canvas::connectEndpoint& endpoint) const;
-  void updateConnectVisibility();
-  // The device whose box or ports (shown or not) lie within a few units of the point.
-  std::string deviceWithinPortReach(QPointF scenePoint) const;
-  void createLinkFromEndpoints(const std::optional<canvas::connectEndpoint>& a,
-                               const std::optional<canvas::connectEndpoint>& b);
-  std::string portKindForEndpoint(const canvas::connectEndpoint& endpoint) const;
-
-  // Showing the member links of port channels under the cursor.
-  void updateLogicalHover(QPoint point);
-  bool isPortChannelPort(const std::string& deviceID, const std::string& portID) const;
-  std::vector<std::string> logicalLinksForPort(const std::string& deviceID,
-                                               const std::string& portID) const;
-
-  // Deleting, moving, placing text.
+  // Deleting, each one undoable step.
   bool deleteSelectedLinks();
   void deleteLink(const std::string& linkID);
   bool deleteSelectedDevices();
   void deleteDevice(const std::string& deviceID);
-  std::vector<std::shared_ptr<ws::Link>> linksForDevice(const std::string& deviceID) const;
-  void captureDragStart(QMouseEvent* event);
-  void captureDragRelease(QMouseEvent* event);
-  bool handleTextPress(QMouseEvent* event);
-  bool deleteSelectedTexts();
-  // The end of an edit in place of a text: kept or cancelled.
-  void onTextEdited(const std::string& textID, const QString& text);
-  void onTextEditCancelled(const std::string& textID);
-  bool editText(QGraphicsItem* hit);
 
-  // Groups: drawing a new one, moving and resizing, renaming in place, deleting.
-  void ArmAddGroup(bool armed);
-  bool handleGroupPress(QMouseEvent* event);
-  bool handleGroupMove(QMouseEvent* event);
-  bool handleGroupRelease(QMouseEvent* event);
-  void finishGroupBand();
-  bool deleteSelectedGroups();
-  bool editGroupTitle(QGraphicsItem* hit);
+  // What the gestures show while they run, for whoever looks on (the fit, tests).
+  const ConnectEndpoint* LinkStart() const;  // none unless a link is being drawn
+  const QGraphicsPathItem* LinkPreview() const;
+  // The device whose ports the edit tool keeps in view, and the one the drawing is over.
+  const std::string& ActiveDevice() const;
+  const std::string& HoverDevice() const;
+  const QRubberBand* RubberBand() const;  // none before the first band
+  bool SelectingByBand() const;
+  // The device, stack or text a press would drag, and where it was at the press.
+  const std::string& PressedItemID() const;
+  std::optional<QPointF> PressedItemStart() const;
+  const std::set<std::string>& HoveredLogicalLinks() const { return hoverLogicalLinks_; }
+  Clock::time_point WheelPausedUntil() const { return suppressWheelUntil_; }  // the epoch: unset
+
+  // The monotonic clock of the wheel pauses; tests replace it.
+  void SetClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
 
  signals:
   // A template dragged from the template list was dropped at a point of the scene.
@@ -232,12 +132,49 @@ class View : public QGraphicsView {
   void drawBackground(QPainter* painter, const QRectF& rect) override;
 
  private:
+  friend class Gesture;  // what gestures may ask of the view goes through its helpers
+
   std::shared_ptr<ws::Diagram> diagram() const;
-  std::optional<canvas::connectEndpoint> endpointAt(QGraphicsItem* item) const;
-  // Takes the preview curve out of the scene, if one is shown.
-  void dropPreview();
-  void handleRelease(QMouseEvent* event);
   QPoint viewportPoint(const QMouseEvent* event) const;
+  // The anchor item of the port of a stack's band under a viewport point, made on the way.
+  QGraphicsItem* stackPortAt(const MemberPortsItem& band, QPoint point) const;
+  // The gestures a press is offered to under a tool, in order.
+  std::vector<Gesture*> gesturesFor(canvas::Tool tool) const;
+  // What the toolkit does with a release no gesture kept.
+  void releaseToToolkit(QMouseEvent* event);
+  // The drag mode a release leaves: the toolkit's band, which a press turns off again.
+  void restoreDragMode();
+  void pauseWheel(Clock::duration length);
+
+  bool handleGestureEvent(QGestureEvent* event);
+  bool applyPinchGesture(QPinchGesture* gesture);
+
+  // Showing the member links of port channels under the cursor.
+  void updateLogicalHover(QPoint point);
+
+  // Deletes the selected items tagged `type` as one step; false when none is selected.
+  using DeleteStep = void (*)(edit::Editor&, const std::vector<std::string>&);
+  bool deleteSelected(std::string_view type, DeleteStep remove);
+  // Opening a text or a group title for editing in place.
+  bool editText(QGraphicsItem* hit);
+  bool editGroupTitle(QGraphicsItem* hit);
+  void renameGroup(const std::string& groupID, const QString& title);
+
+  canvas::Scene* scene_ = nullptr;
+  edit::Editor* editor_ = nullptr;
+  canvas::Tool tool_ = ToolBrowse;
+  std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
+  Clock::time_point suppressWheelUntil_{};
+  std::set<std::string> hoverLogicalLinks_;
+
+  std::unique_ptr<ViewportBand> band_;  // shared by the selection and the group band
+  std::unique_ptr<ConnectGesture> connect_;
+  std::unique_ptr<MoveGesture> move_;
+  std::unique_ptr<SelectionBandGesture> select_;
+  std::unique_ptr<AddGroupGesture> addGroup_;
+  std::unique_ptr<GroupMoveGesture> groupMove_;
+  std::unique_ptr<TextGesture> text_;
+  Gesture* pressed_ = nullptr;  // the gesture that took the press now held, if any
 };
 
 // The view on the scene, configured for the canvas. It is deleted together with the scene's

@@ -1,8 +1,7 @@
-// The view's edits other than drawing links: deleting links and devices, recording device moves
-// and placing texts, each one undoable step.
+// The view's edits other than drawing links and groups: deleting links, devices and texts, the
+// move gesture and the text gesture, each edit one undoable step.
 
 #include <QGraphicsItem>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QString>
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "canvas/scene.h"
 #include "canvas/text_edit.h"
 #include "canvas/view.h"
+#include "canvas/view_gestures.h"
 #include "edit/editor.h"
 #include "model/id.h"
 
@@ -23,27 +23,34 @@ namespace ws::canvas {
 // --- deleting --------------------------------------------------------------------------------
 
 bool View::deleteSelectedLinks() {
-  if (!Scene) return false;
+  if (!scene_) return false;
   // Ids first: each deletion takes items out of the scene.
-  const std::vector<std::string> ids = Scene->SelectedIDs(kTypeLink);
+  const std::vector<std::string> ids = scene_->SelectedIDs(kTypeLink);
   for (const std::string& id : ids) deleteLink(id);
   return !ids.empty();
 }
 
 void View::deleteLink(const std::string& linkID) {
-  if (Editor) Editor->DeleteLink(linkID);
+  if (editor_) editor_->DeleteLink(linkID);
 }
 
 bool View::deleteSelectedDevices() {
-  if (!Scene) return false;
+  if (!scene_) return false;
   // Ids first: a device takes its links, which may be selected too, out of the scene with it.
-  const std::vector<std::string> ids = Scene->SelectedIDs(kTypeDevice);
+  const std::vector<std::string> ids = scene_->SelectedIDs(kTypeDevice);
   for (const std::string& id : ids) deleteDevice(id);
   return !ids.empty();
 }
 
 void View::deleteDevice(const std::string& deviceID) {
-  if (Editor) Editor->DeleteDevice(deviceID);
+  if (editor_) editor_->DeleteDevice(deviceID);
+}
+
+bool View::deleteSelected(std::string_view type, DeleteStep remove) {
+  if (!scene_ || !editor_) return false;
+  const std::vector<std::string> ids = scene_->SelectedIDs(type);
+  remove(*editor_, ids);
+  return !ids.empty();
 }
 
 // --- moving ----------------------------------------------------------------------------------
@@ -56,7 +63,7 @@ QGraphicsItem* movableItem(const canvas::Scene& scene, const std::string& type,
                            const std::string& id) {
   const std::optional<edit::Element> kind = ElementOfTag(type);
   if (!kind || *kind == edit::Element::Group) return nullptr;
-  return PositionedItem(scene, *kind, id);
+  return scene.PositionedItem(*kind, id);
 }
 
 QString moveStepText(const std::vector<edit::Move>& moves) {
@@ -72,42 +79,63 @@ QString moveStepText(const std::vector<edit::Move>& moves) {
 
 }  // namespace
 
-void View::captureDragStart(QMouseEvent* event) {
-  dragStartPositions.clear();
-  QGraphicsItem* hit = itemAtEvent(event);
+bool MoveGesture::press(QMouseEvent* event) {
+  if (tool() == ToolBrowse && scene()) scene()->SetItemsMovable(false);
+  // The toolkit's own rubber band must never start: the edit tool draws its own.
+  setToolDragMode();
+  captureStart(event);
+  pressToToolkit(event);
+  return true;
+}
+
+bool MoveGesture::release(QMouseEvent* /*event*/) {
+  recordMoves();
+  // The press is over, moved or not; a later release (under another tool, after an undo moved
+  // the device) must not record a move from it.
+  forget();
+  return false;
+}
+
+void MoveGesture::forget() {
+  startPos_.reset();
+  itemID_.clear();
+  itemType_.clear();
+  starts_.clear();
+}
+
+void MoveGesture::captureStart(QMouseEvent* event) {
+  forget();
+  const canvas::Scene* s = scene();
+  QGraphicsItem* hit = itemUnder(event);
   const std::string type = itemType(hit);
-  QGraphicsItem* pressed = Scene ? movableItem(*Scene, type, itemID(hit)) : nullptr;
+  QGraphicsItem* pressed = s ? movableItem(*s, type, itemID(hit)) : nullptr;
   // A text being edited takes the press for its cursor.
-  if (!pressed || (type == kTypeText && Scene->Texts.at(itemID(hit))->Editing())) {
-    dragStartPos.reset();
-    dragItemID.clear();
-    dragItemType.clear();
-    return;
-  }
-  dragItemID = itemID(hit);
-  dragItemType = type;
-  dragStartPos = pressed->pos();
-  dragStartPositions[{type, dragItemID}] = *dragStartPos;
+  if (!pressed || (type == kTypeText && s->Texts.at(itemID(hit))->Editing())) return;
+  itemID_ = itemID(hit);
+  itemType_ = type;
+  startPos_ = pressed->pos();
+  starts_[{type, itemID_}] = *startPos_;
   // The toolkit drags every selected movable item along with the pressed one.
-  for (QGraphicsItem* item : Scene->QScene->selectedItems()) {
+  for (QGraphicsItem* item : s->QScene->selectedItems()) {
     const std::string selectedType = itemType(item);
     const std::string id = itemID(item);
-    if (QGraphicsItem* movable = movableItem(*Scene, selectedType, id); movable == item)
-      dragStartPositions[{selectedType, id}] = movable->pos();
+    if (QGraphicsItem* movable = movableItem(*s, selectedType, id); movable == item)
+      starts_[{selectedType, id}] = movable->pos();
   }
 }
 
-void View::captureDragRelease(QMouseEvent* /*event*/) {
-  if (dragItemID.empty() || !dragStartPos || !Scene || !Editor) return;
-  QGraphicsItem* pressed = movableItem(*Scene, dragItemType, dragItemID);
+void MoveGesture::recordMoves() {
+  const canvas::Scene* s = scene();
+  if (itemID_.empty() || !startPos_ || !s || !editor()) return;
+  QGraphicsItem* pressed = movableItem(*s, itemType_, itemID_);
   if (!pressed) return;
   // Compared exactly (QPointF's == is fuzzy): any move at all counts.
   const QPointF current = pressed->pos();
-  if (current.x() == dragStartPos->x() && current.y() == dragStartPos->y()) return;
+  if (current.x() == startPos_->x() && current.y() == startPos_->y()) return;
   const std::shared_ptr<ws::Diagram> d = diagram();
   std::vector<edit::Move> moves;
-  for (const auto& [key, start] : dragStartPositions) {
-    QGraphicsItem* item = movableItem(*Scene, key.first, key.second);
+  for (const auto& [key, start] : starts_) {
+    QGraphicsItem* item = movableItem(*s, key.first, key.second);
     if (!item) continue;
     const QPointF end = PlacedPoint(d.get(), item->pos());
     if (end.x() != start.x() || end.y() != start.y()) {
@@ -118,85 +146,70 @@ void View::captureDragRelease(QMouseEvent* /*event*/) {
   }
   if (d && !moves.empty()) {
     const QString text = moveStepText(moves);
-    Editor->MoveElements(text, std::move(moves));
+    editor()->MoveElements(text, std::move(moves));
   }
-  dragStartPos.reset();
-  dragItemID.clear();
-  dragItemType.clear();
-  dragStartPositions.clear();
 }
 
 // --- text ------------------------------------------------------------------------------------
 
-bool View::handleTextPress(QMouseEvent* event) {
+bool TextGesture::press(QMouseEvent* event) {
+  event->accept();
   const std::shared_ptr<ws::Diagram> d = diagram();
-  if (!d || !Editor) return true;
-  const QPointF at = PlacedPoint(d.get(), mapToScene(viewportPoint(event)));
+  if (!d || !editor()) return true;
+  const QPointF at = PlacedPoint(d.get(), scenePoint(event));
   auto text = std::make_shared<ws::Text>();
   text->ID = NewID();
   text->Text = "Text";
   text->PosX = at.x();
   text->PosY = at.y();
-  const QUndoCommand* added = Editor->Add("Add Text", {.Texts = {text}});
+  const QUndoCommand* added = editor()->Add("Add Text", {.Texts = {text}});
   // One text per visit: the tool used before takes over again, and the new text opens for
   // typing with its placeholder selected.
-  const canvas::Tool back = toolBeforeText == ToolText ? ToolBrowse : toolBeforeText;
-  if (isSignalConnected(QMetaMethod::fromSignal(&View::toolRequested))) {
-    emit toolRequested(back);
-  } else {
-    SetTool(back);
-  }
-  const auto item = Scene->Texts.find(text->ID);
-  if (item == Scene->Texts.end()) return true;
-  Scene->QScene->clearSelection();
-  fresh = freshText{text->ID, added};
+  requestTool(toolBefore_ == ToolText ? ToolBrowse : toolBefore_);
+  const auto item = scene()->Texts.find(text->ID);
+  if (item == scene()->Texts.end()) return true;
+  scene()->QScene->clearSelection();
+  fresh_ = Fresh{text->ID, added};
   item->second->StartEditing();
   return true;
 }
 
-bool View::deleteSelectedTexts() {
-  if (!Scene || !Editor) return false;
-  const std::vector<std::string> ids = Scene->SelectedIDs(kTypeText);
-  DeleteTexts(*Editor, ids);
-  return !ids.empty();
-}
-
-bool View::editText(QGraphicsItem* hit) {
-  if (!Scene || !qgraphicsitem_cast<TextItem*>(hit)) return false;
-  const auto item = Scene->Texts.find(itemID(hit));
-  if (item == Scene->Texts.end()) return false;
-  item->second->StartEditing();
-  return true;
-}
-
-void View::onTextEdited(const std::string& textID, const QString& typed) {
+void TextGesture::Edited(const std::string& textID, const QString& typed) {
   const std::shared_ptr<ws::Diagram> d = diagram();
   const auto record = d ? FindRecord(d->Texts, textID) : nullptr;
-  if (!record || !Editor) return;
+  if (!record || !editor()) return;
   ws::Text after = *record;
   after.Text = typed.toStdString();
-  if (fresh && fresh->ID == textID) {
+  if (fresh_ && fresh_->ID == textID) {
     // The first edit of a text just placed belongs to its "Add Text" step, which holds the
     // record: an undo takes the text away, a redo brings it back as typed.
     if (typed.isEmpty()) {
-      onTextEditCancelled(textID);  // nothing written: as if it had never been placed
+      Cancelled(textID);  // nothing written: as if it had never been placed
       return;
     }
-    const freshText placed = *fresh;
-    fresh.reset();
+    const Fresh placed = *fresh_;
+    fresh_.reset();
     edit::Revisions typedText;
     edit::Revise(typedText, record, after);
-    if (Editor->FoldIntoNewest(placed.Step, typedText)) return;
+    if (editor()->FoldIntoNewest(placed.Step, typedText)) return;
   }
-  ChangeText(*Scene, *Editor, after);
+  ChangeText(*scene(), *editor(), after);
 }
 
-void View::onTextEditCancelled(const std::string& textID) {
-  if (!Editor) return;
-  const std::optional<freshText> placed = fresh;
-  fresh.reset();
+void TextGesture::Cancelled(const std::string& textID) {
+  if (!editor()) return;
+  const std::optional<Fresh> placed = fresh_;
+  fresh_.reset();
   // Taken back without a trace: the step is dropped, not left for a redo.
-  if (placed && placed->ID == textID) Editor->Withdraw(placed->Step);
+  if (placed && placed->ID == textID) editor()->Withdraw(placed->Step);
+}
+
+bool View::editText(QGraphicsItem* hit) {
+  if (!scene_ || !qgraphicsitem_cast<TextItem*>(hit)) return false;
+  const auto item = scene_->Texts.find(itemID(hit));
+  if (item == scene_->Texts.end()) return false;
+  item->second->StartEditing();
+  return true;
 }
 
 }  // namespace ws::canvas

@@ -35,7 +35,7 @@ void MainWindow::showAbout() {
 void MainWindow::selectAll() {
   if (!canvas_->View || !canvas_->Scene) return;
   // Only the edit tool keeps more than one item selected.
-  if (canvas_->View->Tool != canvas::ToolEdit) setTool(canvas::ToolEdit);
+  if (canvas_->View->Tool() != canvas::ToolEdit) setTool(canvas::ToolEdit);
   canvas::SelectAll(*canvas_->Scene);
 }
 

@@ -120,7 +120,7 @@ void Inspector::Refresh() {
 }
 
 QList<QGraphicsItem*> Inspector::enforceSingleSelection(QList<QGraphicsItem*> items) {
-  if (!canvas_.View || canvas_.View->Tool == canvas::ToolEdit || items.size() <= 1) {
+  if (!canvas_.View || canvas_.View->Tool() == canvas::ToolEdit || items.size() <= 1) {
     return items;
   }
   QGraphicsItem* kept = items.back();

@@ -205,7 +205,7 @@ Status MainWindow::saveDocument(bool saveAs) {
 
 Result<bool> MainWindow::saveWithOutcome(bool saveAs) {
   if (!canvas_->Diagram()) return Fail("no diagram to save");
-  if (canvas_->View && canvas_->View->Tool == canvas::ToolEdit) setTool(canvas::ToolBrowse);
+  if (canvas_->View && canvas_->View->Tool() == canvas::ToolEdit) setTool(canvas::ToolBrowse);
 
   std::string path = file_.Path();
   if (saveAs || path.empty()) {

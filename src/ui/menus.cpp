@@ -176,7 +176,7 @@ void MainWindow::setupToolbar() {
   addAction(editMode);
   canvas::View* canvasView = canvas_->View;
   new SpacePan(
-      this, [canvasView] { return canvasView ? int(canvasView->Tool) : 0; },
+      this, [canvasView] { return canvasView ? int(canvasView->Tool()) : 0; },
       [this](int tool) { setTool(tool); });
   connect(editMode, &QAction::triggered, this,
           [this](bool checked) { setTool(checked ? canvas::ToolEdit : canvas::ToolBrowse); });
@@ -189,7 +189,7 @@ void MainWindow::setupToolbar() {
   if (!canvasView) return;
   canvasView->addAction(text);
   connect(text, &QAction::triggered, this, [this, canvasView](bool checked) {
-    setTool(checked ? canvas::ToolText : canvasView->toolBeforeText);
+    setTool(checked ? canvas::ToolText : canvasView->ToolBeforeText());
   });
   connect(canvasView, &canvas::View::toolRequested, this,
           [this](canvas::Tool tool) { setTool(tool); });
