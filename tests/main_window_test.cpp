@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QGraphicsView>
 #include <QGuiApplication>
@@ -361,6 +362,67 @@ TEST_F(MainWindowTest, EndpointTextsAndTheirWrapping) {
   EXPECT_EQ(joinHostPort(" h ", " p "), "h:p");
   EXPECT_EQ(joinHostPort("", "p"), "p");
   EXPECT_EQ(joinHostPort("h", " "), "h");
+}
+
+// The kind is a choice of the link kinds; a choice is one "Edit Link" step that recolours the link,
+// and a link between an optical port and a copper one says so.
+TEST_F(MainWindowTest, InspectorSetsTheLinkKindAndWarnsOfMixedMedia) {
+  auto a = MakeDevice("a", 0, 0, {{"p1", "Te1", "right", 1}}, "sw1");
+  a->Ports->at("p1")->Kind = "SFP+";
+  auto b = MakeDevice("b", 400, 0, {{"p2", "Gi2", "left", 1}, {"p3", "Gi3", "left", 2}}, "sw2");
+  b->Ports->at("p2")->Kind = "RJ45";
+  auto loaded = NewDiagram("kinds");
+  test::Put(*loaded, a);
+  test::Put(*loaded, b);
+  test::Put(*loaded, MakeLink("l1", "a", "p1", "b", "p2", "copper"));
+  test::Put(*loaded, MakeLink("l2", "a", "p1", "b", "p3", "wireless"));
+  w->loadDiagramData(loaded);
+  const auto page = [&](const std::string& linkID) {
+    scene().QScene->clearSelection();
+    scene().Links.at(linkID)->Path->setSelected(true);
+    return w->InspectorDock()->widget();
+  };
+  const auto choices = [](const QComboBox& box) {
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
+    return items;
+  };
+  const auto warnings = [](QWidget* form) {
+    QStringList texts;
+    for (const QLabel* label : form->findChildren<QLabel*>())
+      if (label->text().contains("media")) texts << label->text();
+    return texts;
+  };
+
+  QWidget* form = page("l2");
+  auto* kind = form->findChild<QComboBox*>();
+  ASSERT_TRUE(kind);
+  EXPECT_EQ(choices(*kind), (QStringList{"copper", "fiber", "serial", "logical", "wireless"}));
+  EXPECT_EQ(kind->currentText(), "wireless");
+  EXPECT_TRUE(warnings(form).isEmpty()) << "Gi3 has no kind";
+
+  form = page("l1");
+  kind = form->findChild<QComboBox*>();
+  ASSERT_TRUE(kind);
+  EXPECT_EQ(choices(*kind), (QStringList{"copper", "fiber", "serial", "logical"}));
+  EXPECT_EQ(kind->currentText(), "copper");
+  EXPECT_EQ(warnings(form), QStringList{"The ports are of different media: SFP+ and RJ45."});
+  QUndoStack& history = *w->Canvas()->History();
+  const int steps = history.count();
+  const QColor copper = scene().Links.at("l1")->Path->pen().color();
+  kind->setCurrentIndex(1);
+  emit kind->activated(1);
+  EXPECT_EQ(history.count(), steps + 1);
+  EXPECT_EQ(history.undoText(), "Edit Link");
+  EXPECT_EQ(diagram().Links->at("l1")->Kind, "fiber");
+  EXPECT_NE(scene().Links.at("l1")->Path->pen().color(), copper);
+  auto* shown = w->InspectorDock()->widget()->findChild<QComboBox*>();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->currentText(), "fiber");
+
+  history.undo();
+  EXPECT_EQ(diagram().Links->at("l1")->Kind, "copper");
+  EXPECT_EQ(scene().Links.at("l1")->Path->pen().color(), copper);
 }
 
 TEST_F(MainWindowTest, InspectorEditsAreTrimmedAndRecordedOnce) {

@@ -391,6 +391,20 @@ class NewDeviceTest : public testing::Test {
   }
 };
 
+// The keyboard starts in "Hostname": a name typed at once never picks another template.
+TEST_F(NewDeviceTest, TypingStartsInTheHostname) {
+  auto d = Build("vm");
+  ASSERT_TRUE(d);
+  const int chosen = d->TemplateBox->currentIndex();
+  d->Dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d->Dialog));
+  EXPECT_EQ(QApplication::focusWidget(), d->Hostname);
+  QTest::keyClicks(QApplication::focusWidget(), "bare-01");
+  EXPECT_EQ(d->Hostname->text(), "bare-01");
+  EXPECT_EQ(d->TemplateBox->currentIndex(), chosen);
+  d->Dialog->reject();
+}
+
 TEST_F(NewDeviceTest, FormAndTemplateChoice) {
   auto d = Build("vm");
   ASSERT_TRUE(d);

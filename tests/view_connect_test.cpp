@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "edit/link_rules.h"
 #include "view_harness.h"
 
 namespace ws::canvas::test {
@@ -86,7 +87,8 @@ TEST_F(Connect, AddLinkUndoesAndRedoes) {
   EXPECT_TRUE(PortShown("d1", "k1"));
 }
 
-TEST_F(Connect, PortChannelKindsMakeTheLinkLogical) {
+// A port channel at either end makes the link logical, two optical modules make it fiber.
+TEST_F(Connect, PortKindsDecideTheLinkKind) {
   struct Case {
     std::string kindA;
     std::string kindB;
@@ -100,6 +102,12 @@ TEST_F(Connect, PortChannelKindsMakeTheLinkLogical) {
       {"Logical", "fiber", "logical"},
       {"port channel", "fiber", "copper"},
       {"lacp", "", "copper"},
+      {"SFP+", "SFP+", "fiber"},
+      {" sfp", "QSFP28", "fiber"},
+      {"SFP+", "RJ45", "copper"},
+      {"SFP+", "", "copper"},
+      {"QSFP", "port-channel", "logical"},
+      {"fiber", "fiber", "copper"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kindA + "|" + c.kindB);
@@ -117,9 +125,25 @@ TEST_F(Connect, PortChannelKindsMakeTheLinkLogical) {
 
 TEST(IsLogicalPortKind, KnowsTheChannelKinds) {
   for (const char* kind : {"lag", "LAG", " logical ", "portchannel", "Port-Channel"})
-    EXPECT_TRUE(isLogicalPortKind(kind)) << kind;
+    EXPECT_TRUE(edit::IsLogicalPortKind(kind)) << kind;
   for (const char* kind : {"", "copper", "port channel", "port_channel", "lags", "logical-x"})
-    EXPECT_FALSE(isLogicalPortKind(kind)) << kind;
+    EXPECT_FALSE(edit::IsLogicalPortKind(kind)) << kind;
+}
+
+TEST(PortMediaDiffer, OnlyAnOpticalPortFacingACopperOne) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool differ;
+  };
+  for (const Case& c : std::vector<Case>{{"SFP+", "RJ45", true},
+                                         {"rj45", "qsfp28", true},
+                                         {"SFP", "SFP+", false},
+                                         {"RJ45", "RJ45", false},
+                                         {"SFP+", "", false},
+                                         {"SFP+", "port-channel", false},
+                                         {"console", "mgmt", false}})
+    EXPECT_EQ(edit::PortMediaDiffer(c.a, c.b), c.differ) << c.a << "|" << c.b;
 }
 
 TEST_F(Connect, ReleaseOnThePressPortLinksThePortToItself) {

@@ -30,6 +30,7 @@
 #include "canvas/text_util.h"
 #include "canvas/view_gestures.h"
 #include "edit/editor.h"
+#include "edit/link_rules.h"
 
 namespace ws::canvas {
 namespace {
@@ -395,7 +396,7 @@ bool IsPortChannelPort(const ws::Diagram& diagram, const std::string& deviceID,
   const std::shared_ptr<ws::Device> device = findOr(*diagram.Devices, deviceID);
   if (!device || !device->Ports) return false;
   const std::shared_ptr<ws::Port> port = findOr(*device->Ports, portID);
-  return port && isLogicalPortKind(port->Kind);
+  return port && edit::IsLogicalPortKind(port->Kind);
 }
 
 std::vector<std::string> LogicalLinksAtPort(const ws::Diagram& diagram, const std::string& deviceID,

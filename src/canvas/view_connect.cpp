@@ -13,6 +13,7 @@
 #include "canvas/text_util.h"
 #include "canvas/view_gestures.h"
 #include "edit/editor.h"
+#include "edit/link_rules.h"
 #include "model/id.h"
 
 namespace ws::canvas {
@@ -38,32 +39,7 @@ bool anchorDrawn(const Scene& scene, const ConnectEndpoint& endpoint) {
          findOr(member->second, endpoint.PortID) == endpoint.Anchor;
 }
 
-std::string portKindForEndpoint(const ws::Diagram& d, const ConnectEndpoint& endpoint) {
-  if (!d.Devices) return {};
-  const auto kindOf = [&](const std::string& deviceID, const std::string& portID) {
-    const std::shared_ptr<ws::Device> device = findOr(*d.Devices, deviceID);
-    if (!device || !device->Ports) return std::string();
-    const std::shared_ptr<ws::Port> port = findOr(*device->Ports, portID);
-    return port ? port->Kind : std::string();
-  };
-  if (!endpoint.DeviceID.empty()) return kindOf(endpoint.DeviceID, endpoint.PortID);
-  if (endpoint.StackID.empty() || endpoint.MemberID.empty() || endpoint.PortID.empty()) return {};
-  if (!d.Stacks) return {};
-  const std::shared_ptr<ws::Stack> stack = findOr(*d.Stacks, endpoint.StackID);
-  if (!stack || !stack->Members) return {};
-  const auto member =
-      std::find_if(stack->Members->begin(), stack->Members->end(),
-                   [&](const ws::StackMember& m) { return m.ID == endpoint.MemberID; });
-  if (member == stack->Members->end()) return {};
-  return kindOf(member->DeviceID, endpoint.PortID);
-}
-
 }  // namespace
-
-bool isLogicalPortKind(std::string_view kind) {
-  const std::string k = normalizedKind(kind);
-  return k == "lag" || k == "logical" || k == "portchannel" || k == "port-channel";
-}
 
 void AddLinkBetween(const Scene& scene, edit::Editor& editor, const ConnectEndpoint& a,
                     const ConnectEndpoint& b) {
@@ -73,9 +49,6 @@ void AddLinkBetween(const Scene& scene, edit::Editor& editor, const ConnectEndpo
 
   auto link = std::make_shared<ws::Link>();
   link->ID = NewID();
-  const bool logical = isLogicalPortKind(portKindForEndpoint(*d, a)) ||
-                       isLogicalPortKind(portKindForEndpoint(*d, b));
-  link->Kind = logical ? "logical" : "copper";
   const std::string nameA = a.Anchor->DisplayName();
   const std::string nameB = b.Anchor->DisplayName();
   if (!nameA.empty() && !nameB.empty()) link->Label = nameA + " -> " + nameB;
@@ -85,6 +58,9 @@ void AddLinkBetween(const Scene& scene, edit::Editor& editor, const ConnectEndpo
     link->StackA = ws::StackEndpoint{a.StackID, a.MemberID, a.PortID, a.Abstract};
   if (!b.StackID.empty())
     link->StackB = ws::StackEndpoint{b.StackID, b.MemberID, b.PortID, b.Abstract};
+  // Two optical modules make a fiber link, a port channel at either end a logical one.
+  link->Kind = edit::LinkKindForPorts(edit::EndPortKind(*d, link->PortA, link->StackA),
+                                      edit::EndPortKind(*d, link->PortB, link->StackB));
 
   editor.Add("Add Link", {.Links = {link}});
 }

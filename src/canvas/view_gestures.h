@@ -45,8 +45,6 @@ struct ConnectEndpoint {
   bool Abstract = false;
 };
 
-// True for the port kinds that stand for a port channel.
-bool isLogicalPortKind(std::string_view kind);
 // Adds the link between two anchors as one "Add Link" step, logical when either end is a port
 // channel; nothing unless the scene still draws both: a link whose ends are not both drawn could
 // never be seen or deleted.

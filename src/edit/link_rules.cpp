@@ -1,5 +1,7 @@
 #include "edit/link_rules.h"
 
+#include "model/text.h"
+
 namespace ws::edit {
 namespace {
 
@@ -66,6 +68,45 @@ void FillLinkLabels(ws::Diagram& d) {
   if (!d.Links) return;
   for (const auto& [id, link] : *d.Links)
     if (link && link->Label.empty()) link->Label = DefaultLinkLabel(d, *link);
+}
+
+std::string EndPortKind(const ws::Diagram& d, const ws::PortRef& end,
+                        const std::optional<ws::StackEndpoint>& stack) {
+  if (!stack) {
+    const std::shared_ptr<ws::Port> port = findPort(d, end.DeviceID, end.PortID);
+    return port ? port->Kind : std::string();
+  }
+  if (stack->Abstract) return {};
+  const std::shared_ptr<ws::Stack> record = FindRecord(d.Stacks, stack->StackID);
+  if (!record || !record->Members) return {};
+  for (const ws::StackMember& member : *record->Members) {
+    if (member.ID != stack->MemberID) continue;
+    const std::shared_ptr<ws::Port> port = findPort(d, member.DeviceID, stack->PortID);
+    return port ? port->Kind : std::string();
+  }
+  return {};
+}
+
+bool IsLogicalPortKind(std::string_view kind) {
+  const std::string k = AsciiLower(TrimSpace(kind));
+  return k == "lag" || k == "logical" || k == "portchannel" || k == "port-channel";
+}
+
+bool IsOpticalPortKind(std::string_view kind) {
+  const std::string k = AsciiLower(TrimSpace(kind));
+  return k.starts_with("sfp") || k.starts_with("qsfp");
+}
+
+std::string LinkKindForPorts(std::string_view kindA, std::string_view kindB) {
+  if (IsLogicalPortKind(kindA) || IsLogicalPortKind(kindB)) return "logical";
+  if (IsOpticalPortKind(kindA) && IsOpticalPortKind(kindB)) return "fiber";
+  return "copper";
+}
+
+bool PortMediaDiffer(std::string_view kindA, std::string_view kindB) {
+  if (TrimSpace(kindA).empty() || TrimSpace(kindB).empty()) return false;
+  if (IsLogicalPortKind(kindA) || IsLogicalPortKind(kindB)) return false;
+  return IsOpticalPortKind(kindA) != IsOpticalPortKind(kindB);
 }
 
 }  // namespace ws::edit

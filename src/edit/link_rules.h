@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/diagram.h"
 
@@ -26,5 +27,19 @@ std::string DefaultLinkLabel(const ws::Diagram& diagram, const ws::Link& link);
 
 // Gives every drawable link without a label its default one, as opening a diagram does.
 void FillLinkLabels(ws::Diagram& diagram);
+
+// The kind of the port at one end of a link (a stack member's port for a stack end); empty for a
+// whole stack or a port that is not there.
+std::string EndPortKind(const ws::Diagram& diagram, const ws::PortRef& port,
+                        const std::optional<ws::StackEndpoint>& stack);
+// Port kinds that stand for a port channel.
+bool IsLogicalPortKind(std::string_view kind);
+// Port kinds of optical modules: SFP, SFP+, QSFP and their faster kin (SFP28, QSFP28, ...).
+bool IsOpticalPortKind(std::string_view kind);
+// The kind a new link between ports of these kinds gets: "logical" when either is a port
+// channel, "fiber" when both are optical, else "copper".
+std::string LinkKindForPorts(std::string_view kindA, std::string_view kindB);
+// Whether a link joins an optical port to one that is not: both kinds known, neither logical.
+bool PortMediaDiffer(std::string_view kindA, std::string_view kindB);
 
 }  // namespace ws::edit

@@ -177,6 +177,8 @@ Result<std::unique_ptr<NewDeviceDialog>> NewNewDeviceDialog(std::shared_ptr<temp
     }
   }
   d->UUID->setText(toQ(NewID()));
+  // A name typed at once goes into the host name, not into the template list as a search.
+  d->Hostname->setFocus();
   return d;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/inspector.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFormLayout>
 #include <QGraphicsScene>
@@ -12,6 +13,7 @@
 #include "canvas/scene.h"
 #include "canvas/view.h"
 #include "edit/editor.h"
+#include "edit/link_rules.h"
 #include "ui/window_state.h"
 
 namespace ws::ui {
@@ -172,11 +174,27 @@ void Inspector::showLink(const std::string& linkID) {
   auto* layout = new QFormLayout(form);
   auto* label = new QLineEdit(QString::fromStdString(link.Label));
   layout->addRow("Label", label);
-  layout->addRow("Kind", plainLabel(link.Kind));
-  layout->addRow("Endpoints",
-                 plainLabel(wrapEndpointLabel(LinkEndpointsLabel(*canvas_.Diagram(), link))));
+  // The known kinds, and whatever other kind the file holds, so that showing it changes nothing.
+  auto* kind = new QComboBox;
+  for (const char* known : kLinkKinds) kind->addItem(QString::fromLatin1(known));
+  if (kind->findText(QString::fromStdString(link.Kind)) < 0)
+    kind->addItem(QString::fromStdString(link.Kind));
+  kind->setCurrentText(QString::fromStdString(link.Kind));
+  layout->addRow("Kind", kind);
+  const ws::Diagram& d = *canvas_.Diagram();
+  const std::string kindA = edit::EndPortKind(d, link.PortA, link.StackA);
+  const std::string kindB = edit::EndPortKind(d, link.PortB, link.StackB);
+  if (edit::PortMediaDiffer(kindA, kindB)) {
+    QLabel* warning =
+        plainLabel("The ports are of different media: " + kindA + " and " + kindB + ".");
+    warning->setWordWrap(true);
+    layout->addRow(warning);
+  }
+  layout->addRow("Endpoints", plainLabel(wrapEndpointLabel(LinkEndpointsLabel(d, link))));
   QObject::connect(label, &QLineEdit::editingFinished, form,
                    [this, linkID, label] { ReviseLinkLabel(linkID, label->text()); });
+  QObject::connect(kind, &QComboBox::activated, form,
+                   [this, linkID, kind] { ReviseLinkKind(linkID, kind->currentText()); });
   showPage(form);
 }
 
@@ -204,6 +222,11 @@ void Inspector::ReviseHostname(const std::string& deviceID, const QString& text)
 void Inspector::ReviseManagementIP(const std::string& deviceID, const QString& text) {
   reviseField(*canvas_.Editor, "Edit Management IP",
               FindRecord(canvas_.Diagram()->Devices, deviceID), &ws::Device::ManagementIP, text);
+}
+
+void Inspector::ReviseLinkKind(const std::string& linkID, const QString& kind) {
+  reviseField(*canvas_.Editor, "Edit Link", FindRecord(canvas_.Diagram()->Links, linkID),
+              &ws::Link::Kind, kind);
 }
 
 void Inspector::ReviseLinkLabel(const std::string& linkID, const QString& text) {

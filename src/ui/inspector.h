@@ -40,6 +40,7 @@ class Inspector : public QObject {
   void ReviseHostname(const std::string& deviceID, const QString& text);
   void ReviseManagementIP(const std::string& deviceID, const QString& text);
   void ReviseLinkLabel(const std::string& linkID, const QString& text);
+  void ReviseLinkKind(const std::string& linkID, const QString& kind);
 
  private:
   // Only the edit tool keeps more than one item selected.
