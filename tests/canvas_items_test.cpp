@@ -5,7 +5,10 @@
 #include <QBuffer>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QTextDocument>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "canvas/device_item.h"
 #include "canvas/item_tags.h"
@@ -118,6 +121,39 @@ TEST_F(ItemsTest, PlainDeviceIsABoxWithItsLabelsAroundIt) {
   // Markup in a host name is shown as typed, never rendered.
   EXPECT_EQ(item->Label->toPlainText(), "<b>core-1</b>");
   EXPECT_FALSE(item->Label->toHtml().contains("<b>"));
+}
+
+// The text of the management address stays above the ellipses of the top side, the host name's
+// below those of the bottom side; a side without ports keeps its label where it was.
+TEST_F(ItemsTest, LabelsKeepClearOfThePortsOfTheirSide) {
+  const auto textOf = [](const QGraphicsTextItem& label) {
+    const double m = label.document()->documentMargin();
+    return label.sceneBoundingRect().adjusted(m, m, -m, -m);
+  };
+  const auto coveredBy = [&](const DeviceItem& item, const QGraphicsTextItem& label) {
+    std::vector<std::string> ports;
+    for (const auto& [id, port] : item.Ports)
+      if (port->Ellipse->sceneBoundingRect().intersects(textOf(label))) ports.push_back(id);
+    return ports;
+  };
+  std::vector<PortDef> ports;
+  for (int i = 1; i <= 4; ++i) {
+    ports.push_back({"t" + std::to_string(i), "Te" + std::to_string(i), "top", i});
+    ports.push_back({"b" + std::to_string(i), "Gi" + std::to_string(i), "bottom", i});
+  }
+  auto record = MakeDevice("d1", 30, 40, ports, "access-switch-01.example.com");
+  record->ManagementIP = "192.168.100.200";
+  auto item = Place(NewDeviceItem(*record));
+  EXPECT_EQ(coveredBy(*item, *item->MgmtLabel), std::vector<std::string>{});
+  EXPECT_EQ(coveredBy(*item, *item->Label), std::vector<std::string>{});
+  EXPECT_LT(item->MgmtLabel->pos().y(), -16);
+  EXPECT_GT(item->Label->pos().y(), 72);
+
+  auto sides = MakeDevice("d2", 0, 0, {{"l1", "Gi1", "left", 1}, {"r1", "Gi2", "right", 1}});
+  sides->ManagementIP = "10.0.0.2";
+  auto plain = Place(NewDeviceItem(*sides));
+  EXPECT_EQ(plain->Label->pos(), QPointF(0, 72));
+  EXPECT_EQ(plain->MgmtLabel->pos(), QPointF(0, -16));
 }
 
 TEST(DeviceIcon, IsScaledDownToFitWithin256KeepingItsShape) {

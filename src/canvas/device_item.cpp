@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPen>
+#include <QTextDocument>
 #include <map>
 #include <optional>
 #include <vector>
@@ -77,6 +78,32 @@ std::shared_ptr<PortItem> newDevicePort(const QString& deviceID, const std::stri
   return item;
 }
 
+// How far port ellipses reach out of the box and into it, so that they straddle its border.
+constexpr PortInset kDevicePortInset{6, 2};
+// The room left between a label's text and the ellipses of the side it is on.
+constexpr double kLabelGap = 2;
+
+// The management address sits above the ellipses of the top side, the host name below those of
+// the bottom side, so that neither is covered. A side without ports keeps its label where it is.
+void keepLabelsClearOfPorts(DeviceItem& item, const RecordMap<ws::Port>& ports) {
+  bool top = false, bottom = false;
+  for (const auto& [key, port] : ports) {
+    if (!port) continue;
+    top = top || portSide(port->Side) == PortSide::Top;
+    bottom = bottom || portSide(port->Side) == PortSide::Bottom;
+  }
+  if (top) {
+    const double margin = item.MgmtLabel->document()->documentMargin();
+    const double textBottom = -kDevicePortInset.Outside - kLabelGap;
+    item.MgmtLabel->setPos(0, textBottom + margin - item.MgmtLabel->boundingRect().height());
+  }
+  if (bottom) {
+    const double margin = item.Label->document()->documentMargin();
+    const double ellipseBottom = item.Height - kDevicePortInset.Inside + kPortSize;
+    item.Label->setPos(0, ellipseBottom + kLabelGap - margin);
+  }
+}
+
 }  // namespace
 
 QRectF PortEllipseItem::boundingRect() const {
@@ -116,7 +143,7 @@ void DeviceItem::UpdatePortLayout() {
     items.push_back(port.get());
   }
   const std::vector<QPointF> places =
-      layoutPorts(placing, QRectF(0, 0, Width, Height), PortInset{6, 2});
+      layoutPorts(placing, QRectF(0, 0, Width, Height), kDevicePortInset);
   for (size_t i = 0; i < items.size(); ++i) items[i]->Ellipse->setPos(places[i]);
 }
 
@@ -146,6 +173,7 @@ std::shared_ptr<DeviceItem> newDeviceItem(const ws::Device& device,
   // Creation order is stacking order: ports are drawn above the icon.
   item->Label = newLabel(device.Hostname, {0, item->Height + 2}, item->Rect);
   item->MgmtLabel = newLabel(device.ManagementIP, {0, -16}, item->Rect);
+  if (device.Ports) keepLabelsClearOfPorts(*item, *device.Ports);
   if (icon) item->Icon = new QGraphicsPixmapItem(*icon, item->Rect);
   if (device.Ports) {
     const QString deviceID = QString::fromStdString(device.ID);
