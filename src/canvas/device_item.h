@@ -41,8 +41,6 @@ class LinkEndpoint {
 class MovableRectItem : public QGraphicsRectItem {
  public:
   using QGraphicsRectItem::QGraphicsRectItem;
-  // Whose links follow the box, as Scene::RefreshLinksOf names it: "device:<id>", "stack:<id>".
-  std::string Owner;
 
  protected:
   QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;

@@ -85,7 +85,6 @@ void Scene::RebuildFromDiagram() {
 std::shared_ptr<DeviceItem> Scene::AddDevice(const ws::Device& device) {
   if (const auto shown = findOr(Devices, device.ID)) return shown;
   std::shared_ptr<DeviceItem> item = NewDeviceItem(device);
-  item->Rect->Owner = "device:" + device.ID;
   Devices[device.ID] = item;
   // Placed, hidden and coloured before it enters the scene: every change to an item in a scene
   // is recorded for the next repaint, which for tens of thousands of hidden ports costs more
@@ -166,7 +165,6 @@ std::shared_ptr<StackItem> Scene::AddStack(const std::shared_ptr<ws::Stack>& sta
   const RecordMap<ws::Device>* devices = Diagram && Diagram->Devices ? &*Diagram->Devices : nullptr;
   std::shared_ptr<StackItem> item =
       NewStackItem(*stack, devices, Diagram ? Diagram->Settings.StackLinkColors : std::nullopt);
-  item->Rect->Owner = "stack:" + stack->ID;
   Stacks[stack->ID] = item;
   QScene->addItem(item->Rect);
   if (palette) applyPaletteToStack(item.get(), &*palette);
@@ -311,14 +309,17 @@ QGraphicsItem* Scene::PositionedItem(edit::Element kind, const std::string& id) 
 }
 
 void Scene::BoxMoved(const MovableRectItem& box) {
+  // A dragged device or stack routes only its own links; the move step that ends the drag
+  // settles all. The box's tag names its owner.
+  const std::string id = itemID(&box);
   if (qgraphicsitem_cast<const DeviceBoxItem*>(&box)) {
-    const std::shared_ptr<DeviceItem> device = findOr(Devices, itemID(&box));
+    const std::shared_ptr<DeviceItem> device = findOr(Devices, id);
     if (!device || device->Rect != &box) return;
     device->UpdatePortLayout();
+    RefreshLinksOf("device:" + id);
+    return;
   }
-  // A dragged device or stack routes only its own links; the move step that ends the drag
-  // settles all.
-  RefreshLinksOf(box.Owner);
+  RefreshLinksOf("stack:" + id);
 }
 
 std::vector<std::string> Scene::SelectedIDs(std::string_view type) const {
