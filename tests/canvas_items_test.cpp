@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QTextDocument>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,6 +231,68 @@ TEST_F(ItemsTest, PortsAreTaggedEllipsesLaidOutOnTheBorder) {
   EXPECT_EQ(p1.DisplayName(), "Gi1");
 }
 
+// The smallest distance between the centres of neighbouring ellipses of one side.
+double TightestPitch(const std::vector<QRectF>& ellipses, bool alongX) {
+  std::vector<double> along;
+  for (const QRectF& e : ellipses) along.push_back(alongX ? e.center().x() : e.center().y());
+  std::sort(along.begin(), along.end());
+  double tightest = 1e9;
+  for (size_t i = 1; i < along.size(); ++i) tightest = std::min(tightest, along[i] - along[i - 1]);
+  return tightest;
+}
+
+// A 48-port side grows its box until no two ellipses are closer than the pitch, with the icon
+// kept in the middle and the host name below the grown box; sides that fit stay as they were.
+TEST_F(ItemsTest, CrowdedSidesGrowUntilTheirPortsAreClear) {
+  std::vector<PortDef> ports;
+  for (int i = 1; i <= 48; ++i)
+    ports.push_back({"b" + std::to_string(i), "Gi1/0/" + std::to_string(i), "bottom", i});
+  for (int i = 1; i <= 5; ++i)
+    ports.push_back({"l" + std::to_string(i), "Te" + std::to_string(i), "left", i});
+  ports.push_back({"t1", "Mgmt", "top", 1});
+  const auto record = MakeDevice("d1", 0, 0, ports, "access-1");
+  auto item = Place(newDeviceItem(*record, iconFromBytes(PngBytes(80, 40))));
+  item->UpdatePortLayout();
+
+  std::vector<QRectF> bottom, left;
+  for (const auto& [id, port] : item->Ports) {
+    const QRectF at = port->Ellipse->mapRectToParent(port->Ellipse->rect());
+    if (port->Side == "bottom") bottom.push_back(at);
+    if (port->Side == "left") left.push_back(at);
+  }
+  EXPECT_GE(TightestPitch(bottom, true), kPortPitch);
+  EXPECT_GE(TightestPitch(left, false), kPortPitch);
+  EXPECT_GT(kPortPitch, kPortSize);  // neighbours never touch
+  EXPECT_EQ(item->Rect->rect(), QRectF(0, 0, 49 * kPortPitch, 6 * kPortPitch));
+  EXPECT_EQ(item->Icon->pos(), QPointF((49 * kPortPitch - 80) / 2, (6 * kPortPitch - 40) / 2));
+  EXPECT_GT(item->Label->pos().y(), 6 * kPortPitch);
+  // Every ellipse still straddles the border of the grown box.
+  for (const QRectF& e : bottom) EXPECT_TRUE(e.contains(e.center().x(), 6 * kPortPitch));
+
+  // Four ports a side fit: the box and its ports are where they always were.
+  std::vector<PortDef> few;
+  for (int i = 1; i <= 4; ++i) few.push_back({"p" + std::to_string(i), "", "bottom", i});
+  auto small = Place(NewDeviceItem(*MakeDevice("d2", 0, 0, few)));
+  small->UpdatePortLayout();
+  EXPECT_EQ(small->Rect->rect(), QRectF(0, 0, 140, 70));
+  EXPECT_EQ(small->Ports.at("p1")->Ellipse->pos(), QPointF(28, 68));
+}
+
+TEST_F(ItemsTest, CrowdedMemberBandsWidenTheStack) {
+  auto diagram = test::FreshDiagram();
+  const auto stack = test::PutRepeatedMemberStack(*diagram, 2, 48);
+  auto item = Place(NewStackItem(*stack, &*diagram->Devices, std::nullopt));
+  const MemberPortsItem* band = item->MemberPortItems.at("m0");
+  std::vector<QRectF> top;
+  for (const MemberPortLayout::Port& port : band->Layout->Ports)
+    if (port.Side == "top") top.push_back(QRectF(port.Place, QSizeF(7, 7)));
+  ASSERT_EQ(top.size(), 48u);
+  EXPECT_GE(TightestPitch(top, true), 14);
+  EXPECT_EQ(item->MemberRects[0]->rect().width(), 49 * 14);
+  EXPECT_EQ(item->Rect->rect().width(), 49 * 14 + 12);
+  EXPECT_EQ(item->MemberRects[0]->rect().height(), 70);  // one port on the right fits
+}
+
 TEST_F(ItemsTest, PortShowsWhileLinkedOrForcedAndNeverCountsBelowZero) {
   auto item = Place(NewDeviceItem(*MakeDevice("d1", 0, 0, {{"p1", "Gi1"}})));
   PortItem& port = *item->Ports.at("p1");
@@ -360,12 +423,13 @@ TEST_F(ItemsTest, MembersOfOneDeviceDrawTheirPortsFromOneLayout) {
     EXPECT_TRUE(item->MemberPorts.at(member).empty()) << member;
   }
 
-  // The last member's lone right port: 2 inside the band's right edge, halfway down the band.
+  // The last member's lone right port: 2 inside the band's right edge, halfway down the band,
+  // which has grown to spread 999 top ports 14 apart.
   const MemberPortsItem* last = item->MemberPortItems.at("m999");
   const double top = 24 + 999 * 82;
   const std::shared_ptr<StackPortItem> port = item->memberPort("m999", "right");
   ASSERT_TRUE(port);
-  EXPECT_EQ(port->Ellipse->pos(), QPointF(6 + 208 - 2, top + 35));
+  EXPECT_EQ(port->Ellipse->pos(), QPointF(6 + 1000 * 14 - 2, top + 35));
   EXPECT_EQ(port->Ellipse->parentItem(), item->Rect);
   EXPECT_EQ(itemType(port->Ellipse), "stackport");
   EXPECT_EQ(itemID(port->Ellipse), "s");
@@ -386,17 +450,17 @@ TEST_F(ItemsTest, MembersOfOneDeviceDrawTheirPortsFromOneLayout) {
   EXPECT_FALSE(item->memberPort("m1000", "right"));
 }
 
-TEST_F(ItemsTest, ThePortUnderAPointIsTheTopmostDrawnThere) {
+TEST_F(ItemsTest, ThePortUnderAPointIsTheOneDrawnThere) {
   auto diagram = test::FreshDiagram();
-  // Forty top ports, about five apart: neighbours overlap. They are placed and drawn in key
-  // order (p0, p1, p10, ...), so the later of two overlapping ports lies on top.
+  // Forty top ports on a band grown to spread them 14 apart, in key order (p0, p1, p10, ...).
   const auto stack = test::PutRepeatedMemberStack(*diagram, 3, 40);
   stack->PosX = 40;
   stack->PosY = -30;
   auto item = Place(NewStackItem(*stack, &*diagram->Devices, std::nullopt));
   const MemberPortsItem& band = *item->MemberPortItems.at("m2");
   const QPointF origin = band.scenePos();
-  const auto topCentre = [](double place) { return QPointF(6 + 208 * place / 41 + 3.5, -1.5); };
+  const auto topCentre = [](double place) { return QPointF(6 + 14 * place + 3.5, -1.5); };
+  const double right = 6 + 41 * 14 - 2;
   struct Case {
     const char* what;
     QPointF at;  // from the band drawing's origin
@@ -404,11 +468,11 @@ TEST_F(ItemsTest, ThePortUnderAPointIsTheTopmostDrawnThere) {
   };
   const Case cases[] = {
       {"centre of p0", topCentre(1), "p0"},
-      {"between p0 and p1, on both", topCentre(1.5), "p1"},
-      {"centre of p1", topCentre(2), "p1"},
-      {"between p1 and p10, on both", topCentre(2.5), "p10"},
-      {"on the outline of the right port", {212 + 3.5 + 3.9, 35 + 3.5}, "right"},
-      {"just past that outline", {212 + 3.5 + 4.1, 35 + 3.5}, ""},
+      {"on the outline of p1", topCentre(2) + QPointF(3.9, 0), "p1"},
+      {"in the gap between p1 and p10", topCentre(2.5), ""},
+      {"centre of p10", topCentre(3), "p10"},
+      {"on the outline of the right port", {right + 3.5 + 3.9, 35 + 3.5}, "right"},
+      {"just past that outline", {right + 3.5 + 4.1, 35 + 3.5}, ""},
       {"inside the band, clear of every port", {100, 35}, ""},
   };
   for (const Case& c : cases) {

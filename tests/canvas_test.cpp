@@ -55,8 +55,22 @@ class CanvasTest : public testing::Test {
   bool Shown(const std::string& linkID) { return scene().Links.at(linkID)->Path->isVisible(); }
 };
 
+// Where the drawn link begins and ends: its anchors.
 QPointF Start(const LinkItem& link) { return link.Path->path().elementAt(0); }
-QPointF End(const LinkItem& link) { return link.Path->path().elementAt(3); }
+QPointF End(const LinkItem& link) {
+  const QPainterPath path = link.Path->path();
+  return path.elementAt(path.elementCount() - 1);
+}
+// The drawn path of a link routed between two anchors in the given slot.
+QPainterPath Routed(QPointF from, std::string_view sideA, QPointF to, std::string_view sideB,
+                    const labelSlot& slot) {
+  return linkPath(from, routeCurve(from, sideA, to, sideB, slot), to);
+}
+// Where its curve begins, after a lead from a pushed-away anchor if it has one.
+QPointF CurveStart(const LinkItem& link) {
+  const QPainterPath path = link.Path->path();
+  return path.elementAt(path.elementAt(1).isLineTo() ? 1 : 0);
+}
 
 // --- building ------------------------------------------------------------------------------
 
@@ -263,10 +277,12 @@ TEST_F(CanvasTest, AStackRepeatingAManyPortDeviceOpensLinksMovesAndCloses) {
     ASSERT_TRUE(s.Links.contains("l"));
     const LinkItem& drawn = *s.Links.at("l");
     EXPECT_EQ(drawn.B, stack.MemberPorts.at("m999").at("right"));
-    // The last band's top is 24 + 999 x 82; its right port 2 inside the edge, halfway down.
-    EXPECT_EQ(End(drawn), QPointF(212 + 4, 81942 + 35 + 4));
+    // The last band's top is 24 + 999 x 82; its right port 2 inside the edge of a band grown to
+    // spread 999 top ports 14 apart, halfway down.
+    const double right = 6 + 1000 * 14 - 2;
+    EXPECT_EQ(End(drawn), QPointF(right + 4, 81942 + 35 + 4));
     canvas->Editor->MoveElements("Move Stack", {{edit::Element::Stack, "s", {0, 0}, {10, -20}}});
-    EXPECT_EQ(End(drawn), QPointF(222 + 4, 81922 + 35 + 4));
+    EXPECT_EQ(End(drawn), QPointF(right + 10 + 4, 81922 + 35 + 4));
     EXPECT_EQ(diagram->Stacks->at("s")->PosX, 10);
     canvas->History()->undo();
     EXPECT_EQ(diagram->Stacks->at("s")->PosX, 0);
@@ -451,8 +467,8 @@ TEST_F(CanvasTest, ParallelLinksSpreadTheSameWhicheverWayTheyWereDrawn) {
   Put(*diagram, MakeLink("lb", "d2", "q1", "d1", "p1"));
   Scene& s = Build();
   const QPointF p = s.Devices.at("d1")->Ports.at("p1")->Ellipse->scenePos() + QPointF(4, 4);
-  EXPECT_NEAR(Start(*s.Links.at("la")).y() - p.y(), -33, 1e-9);
-  EXPECT_NEAR(Start(*s.Links.at("lb")).y() - p.y(), 43, 1e-9);
+  EXPECT_NEAR(CurveStart(*s.Links.at("la")).y() - p.y(), -33, 1e-9);
+  EXPECT_NEAR(CurveStart(*s.Links.at("lb")).y() - p.y(), 43, 1e-9);
 }
 
 // Uplinks between two switches join different ports; they are one group all the same.
@@ -465,10 +481,10 @@ TEST_F(CanvasTest, LinksOnDifferentPortsOfTheSameDevicesSpreadApart) {
     return s.Devices.at(device)->Ports.at(port)->Ellipse->scenePos() + QPointF(4, 4);
   };
   const std::vector<labelSlot> pair = computeLabelSlots(2);
-  const LinkCurve a = routeCurve(anchor("d1", "p1"), "right", anchor("d2", "q1"), "left", pair[0]);
-  const LinkCurve b = routeCurve(anchor("d1", "p2"), "right", anchor("d2", "q2"), "left", pair[1]);
-  EXPECT_EQ(s.Links.at("la")->Path->path(), a.path());
-  EXPECT_EQ(s.Links.at("lb")->Path->path(), b.path());
+  EXPECT_EQ(s.Links.at("la")->Path->path(),
+            Routed(anchor("d1", "p1"), "right", anchor("d2", "q1"), "left", pair[0]));
+  EXPECT_EQ(s.Links.at("lb")->Path->path(),
+            Routed(anchor("d1", "p2"), "right", anchor("d2", "q2"), "left", pair[1]));
   const QPointF midA = s.Links.at("la")->Path->path().pointAtPercent(0.5);
   const QPointF midB = s.Links.at("lb")->Path->path().pointAtPercent(0.5);
   EXPECT_GT(QLineF(midA, midB).length(), 60) << "half-way, the curves stay well apart";
@@ -479,6 +495,43 @@ TEST_F(CanvasTest, LinksOnDifferentPortsOfTheSameDevicesSpreadApart) {
   Scene& again = Build();
   EXPECT_EQ(Start(*again.Links.at("lc")),
             again.Devices.at("d3")->Ports.at("r1")->Ellipse->scenePos() + QPointF(4, 4));
+}
+
+// Links between ports on the top sides of two devices, spread apart as a group, still begin and
+// end at their ports: a straight lead joins each port to where its curve was pushed. A lone link
+// is only its curve.
+TEST_F(CanvasTest, SpreadLinksReachTheirPortsByAStraightLead) {
+  Put(*diagram, MakeDevice("d1", 0, 0, {{"t1", "Te1", "top", 1}, {"t2", "Te2", "top", 2}}));
+  Put(*diagram, MakeDevice("d2", 400, 0, {{"u1", "Te1", "top", 1}, {"u2", "Te2", "top", 2}}));
+  Put(*diagram, MakeDevice("d3", 0, 300, {{"v1", "Gi1", "top", 1}}));
+  Put(*diagram, MakeLink("la", "d1", "t1", "d2", "u1"));
+  Put(*diagram, MakeLink("lb", "d2", "u2", "d1", "t2"));
+  Put(*diagram, MakeLink("lone", "d3", "v1", "d1", "t1"));
+  Scene& s = Build();
+  const auto anchor = [&](const char* device, const char* port) {
+    return s.Devices.at(device)->Ports.at(port)->Ellipse->scenePos() + QPointF(4, 4);
+  };
+  struct Case {
+    const char* link;
+    QPointF a, b;
+  };
+  const Case spread[] = {{"la", anchor("d1", "t1"), anchor("d2", "u1")},
+                         {"lb", anchor("d2", "u2"), anchor("d1", "t2")}};
+  for (const Case& c : spread) {
+    const QPainterPath path = s.Links.at(c.link)->Path->path();
+    const bool reversed = Start(*s.Links.at(c.link)) != c.a;  // routed from its B end
+    EXPECT_EQ(Start(*s.Links.at(c.link)), reversed ? c.b : c.a) << c.link;
+    EXPECT_EQ(End(*s.Links.at(c.link)), reversed ? c.a : c.b) << c.link;
+    ASSERT_EQ(path.elementCount(), 6) << c.link << ": lead, curve, lead";
+    EXPECT_TRUE(path.elementAt(1).isLineTo()) << c.link;
+    EXPECT_TRUE(path.elementAt(5).isLineTo()) << c.link;
+    EXPECT_GT(QLineF(Start(*s.Links.at(c.link)), CurveStart(*s.Links.at(c.link))).length(), 30)
+        << c.link << ": the curve itself was pushed well away";
+  }
+  const QPainterPath lone = s.Links.at("lone")->Path->path();
+  EXPECT_EQ(lone.elementCount(), 4);
+  EXPECT_EQ(Start(*s.Links.at("lone")), anchor("d3", "v1"));
+  EXPECT_EQ(End(*s.Links.at("lone")), anchor("d1", "t1"));
 }
 
 // The members of a channel are hidden behind its logical link; they must not push it aside, and
@@ -505,9 +558,9 @@ TEST_F(CanvasTest, ChannelMembersGroupApartFromTheLinksShownBetweenTheSameDevice
   EXPECT_EQ(Start(*s.Links.at("c")), anchor("d1", "pc")) << "alone among the shown links";
   const std::vector<labelSlot> pair = computeLabelSlots(2);
   EXPECT_EQ(s.Links.at("m1")->Path->path(),
-            routeCurve(anchor("d1", "p1"), "right", anchor("d2", "q1"), "left", pair[0]).path());
+            Routed(anchor("d1", "p1"), "right", anchor("d2", "q1"), "left", pair[0]));
   EXPECT_EQ(s.Links.at("m2")->Path->path(),
-            routeCurve(anchor("d1", "p2"), "right", anchor("d2", "q2"), "left", pair[1]).path());
+            Routed(anchor("d1", "p2"), "right", anchor("d2", "q2"), "left", pair[1]));
 }
 
 // Anchors so far out that their distance overflows: the links are left undrawn, and nothing
@@ -567,13 +620,13 @@ TEST_F(CanvasTest, LinkWhoseRecordIsGoneIsRoutedAlone) {
   Put(*diagram, MakeLink("la", "d1", "p1", "d2", "q1"));
   Put(*diagram, MakeLink("lb", "d1", "p1", "d2", "q1"));
   Scene& s = Build();
-  ASSERT_NE(Start(*s.Links.at("la")), Start(*s.Links.at("lb")));
+  ASSERT_NE(CurveStart(*s.Links.at("la")), CurveStart(*s.Links.at("lb")));
   diagram->Links->erase("lb");
   s.RefreshLinks();
   // Both now form groups of one: neither is pushed aside.
   const QPointF p = s.Devices.at("d1")->Ports.at("p1")->Ellipse->scenePos() + QPointF(4, 4);
-  EXPECT_EQ(Start(*s.Links.at("la")), p);
-  EXPECT_EQ(Start(*s.Links.at("lb")), p);
+  EXPECT_EQ(CurveStart(*s.Links.at("la")), p);
+  EXPECT_EQ(CurveStart(*s.Links.at("lb")), p);
 }
 
 TEST_F(CanvasTest, MovingADeviceReroutesItsLinks) {

@@ -529,7 +529,7 @@ TEST_F(Connect, AViewClosedWhileDrawingTakesItsPreviewAlong) {
 // --- port-channel hover ----------------------------------------------------------------------
 
 // Two channels between d1 and d2: c1 bundles p1-q1 and q2-p2 (drawn the other way), c2 bundles
-// p3-q3.
+// p3-q3. The channel ports sit last, c1's lowest, so that no shown member runs along c1.
 class ChannelHover : public ViewHarness {
  protected:
   void SetUp() override {
@@ -537,14 +537,14 @@ class ChannelHover : public ViewHarness {
                              {{"p1", "p1", "right", 1},
                               {"p2", "p2", "right", 2},
                               {"p3", "p3", "right", 3},
-                              {"pc", "pc", "right", 4, {"p1", "p2"}},
-                              {"pc2", "pc2", "right", 5, {"p3"}}}));
+                              {"pc", "pc", "right", 5, {"p1", "p2"}},
+                              {"pc2", "pc2", "right", 4, {"p3"}}}));
     Put(*diagram, MakeDevice("d2", 100, -100,
                              {{"q1", "q1", "left", 1},
                               {"q2", "q2", "left", 2},
                               {"q3", "q3", "left", 3},
-                              {"qc", "qc", "left", 4, {"q1", "q2"}},
-                              {"qc2", "qc2", "left", 5, {"q3"}}}));
+                              {"qc", "qc", "left", 5, {"q1", "q2"}},
+                              {"qc2", "qc2", "left", 4, {"q3"}}}));
     diagram->Devices->at("d1")->Ports->at("pc")->Kind = " Port-Channel ";
     diagram->Devices->at("d2")->Ports->at("qc")->Kind = "lag";
     diagram->Devices->at("d1")->Ports->at("pc2")->Kind = "lag";

@@ -78,6 +78,14 @@ std::shared_ptr<PortItem> newDevicePort(const QString& deviceID, const std::stri
   return item;
 }
 
+std::vector<PortPlacing> placingOf(const RecordMap<ws::Port>& ports) {
+  std::vector<PortPlacing> placing;
+  placing.reserve(ports.size());
+  for (const auto& [key, port] : ports)
+    if (port) placing.push_back({port->Side, port->Order});
+  return placing;
+}
+
 // How far port ellipses reach out of the box and into it, so that they straddle its border.
 constexpr PortInset kDevicePortInset{6, 2};
 // The room left between a label's text and the ellipses of the side it is on.
@@ -160,6 +168,14 @@ std::shared_ptr<DeviceItem> newDeviceItem(const ws::Device& device,
     item->Width = icon->width();
     item->Height = icon->height();
   }
+  // A side with more ports than its length spreads apart grows until they are clear of each
+  // other; the icon stays in the middle of the larger box.
+  const QSizeF natural(item->Width, item->Height);
+  if (device.Ports) {
+    const QSizeF room = sizeForPorts(placingOf(*device.Ports), natural, kPortPitch);
+    item->Width = room.width();
+    item->Height = room.height();
+  }
 
   item->Rect = new DeviceBoxItem(0, 0, item->Width, item->Height);
   item->Rect->setFlag(QGraphicsItem::ItemIsMovable);
@@ -174,7 +190,12 @@ std::shared_ptr<DeviceItem> newDeviceItem(const ws::Device& device,
   item->Label = newLabel(device.Hostname, {0, item->Height + 2}, item->Rect);
   item->MgmtLabel = newLabel(device.ManagementIP, {0, -16}, item->Rect);
   if (device.Ports) keepLabelsClearOfPorts(*item, *device.Ports);
-  if (icon) item->Icon = new QGraphicsPixmapItem(*icon, item->Rect);
+  if (icon) {
+    item->Icon = new QGraphicsPixmapItem(*icon, item->Rect);
+    if (item->Width != natural.width() || item->Height != natural.height())
+      item->Icon->setPos((item->Width - natural.width()) / 2,
+                         (item->Height - natural.height()) / 2);
+  }
   if (device.Ports) {
     const QString deviceID = QString::fromStdString(device.ID);
     for (const auto& [key, port] : *device.Ports) {

@@ -93,6 +93,9 @@ struct PortItem final : LinkEndpoint {
 inline constexpr double kDeviceWidth = 140;
 inline constexpr double kDeviceHeight = 70;
 inline constexpr double kPortSize = 8;
+// The least distance between neighbouring ports of a side: as much room between two ellipses
+// as one takes, so that each can be told apart and aimed at.
+inline constexpr double kPortPitch = 2 * kPortSize;
 inline constexpr double kMaxIconSide = 256;
 
 // The graphics items belong to Rect, and Rect to the scene it is added to; a DeviceItem that

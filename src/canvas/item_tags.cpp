@@ -18,9 +18,9 @@ QString toQString(std::string_view s) {
 
 // One shared text per type: a large diagram has tens of thousands of tagged items.
 const QString& typeText(std::string_view type) {
-  static const QString types[] = {toQString(kTypeDevice),       toQString(kTypePort),
-                                  toQString(kTypeLink),         toQString(kTypeText),
-                                  toQString(kTypeStack),        toQString(kTypeStackPort),
+  static const QString types[] = {toQString(kTypeDevice),        toQString(kTypePort),
+                                  toQString(kTypeLink),          toQString(kTypeText),
+                                  toQString(kTypeStack),         toQString(kTypeStackPort),
                                   toQString(kTypeStackAbstract), toQString(kTypeGroup)};
   for (const QString& known : types)
     if (known == QLatin1String(type.data(), static_cast<qsizetype>(type.size()))) return known;

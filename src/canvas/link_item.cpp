@@ -99,7 +99,7 @@ void LinkItem::UpdatePath(const labelSlot& slot, LayoutGrid* grid) {
     if (Label) Label->setVisible(false);
     return;
   }
-  Path->setPath(curve.path());
+  Path->setPath(linkPath(p, curve, q));
   if (!Label) return;
 
   const QSizeF size = Label->boundingRect().size();

@@ -265,6 +265,14 @@ LinkCurve routeCurve(QPointF p, std::string_view sideA, QPointF q, std::string_v
   return {start, controlPoint(start, sideA, reach), controlPoint(end, sideB, reach), end};
 }
 
+QPainterPath linkPath(QPointF from, const LinkCurve& curve, QPointF to) {
+  QPainterPath path(from);
+  if (curve.Start != from) path.lineTo(curve.Start);
+  path.cubicTo(curve.Control1, curve.Control2, curve.End);
+  if (curve.End != to) path.lineTo(to);
+  return path;
+}
+
 double labelPercent(const labelSlot& slot) {
   double t = slot.Percent;
   if (t < 0 || t > 1) t = 0.5;

@@ -122,6 +122,10 @@ bool isFinite(const LinkCurve& curve);
 LinkCurve routeCurve(QPointF p, std::string_view sideA, QPointF q, std::string_view sideB,
                      const labelSlot& slot);
 
+// The drawn link: the curve, joined by a straight lead to each anchor that it was pushed away
+// from, so that a link always touches both of its ports.
+QPainterPath linkPath(QPointF from, const LinkCurve& curve, QPointF to);
+
 // Where along the curve the label starts looking for room (t0).
 double labelPercent(const labelSlot& slot);
 

@@ -12,6 +12,18 @@ PortSide portSide(std::string_view side) {
   return PortSide::Right;
 }
 
+QSizeF sizeForPorts(const std::vector<PortPlacing>& ports, QSizeF size, double pitch) {
+  std::array<size_t, 4> counts{};
+  for (const PortPlacing& port : ports) ++counts[static_cast<size_t>(portSide(port.Side))];
+  // A side of n ports spreads them length / (n + 1) apart.
+  const auto needed = [&](PortSide a, PortSide b) {
+    const size_t n = std::max(counts[static_cast<size_t>(a)], counts[static_cast<size_t>(b)]);
+    return pitch * static_cast<double>(n + 1);
+  };
+  return {std::max(size.width(), needed(PortSide::Top, PortSide::Bottom)),
+          std::max(size.height(), needed(PortSide::Left, PortSide::Right))};
+}
+
 std::vector<QPointF> layoutPorts(const std::vector<PortPlacing>& ports, QRectF box,
                                  PortInset inset) {
   std::array<std::vector<size_t>, 4> groups;

@@ -5,6 +5,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ struct PortInset {
   double Outside = 0;
   double Inside = 0;
 };
+
+// The size of a box that gives every side room for its ports: at least `size`, and long enough
+// along each side that neighbouring ports on it are at least `pitch` apart. A box whose ports
+// already fit keeps its size exactly.
+QSizeF sizeForPorts(const std::vector<PortPlacing>& ports, QSizeF size, double pitch);
 
 // The top-left corners of the ellipses of ports, in the order given. Each side spreads its ports
 // evenly by ascending Order; ports with equal Order keep their given order.

@@ -36,6 +36,9 @@ constexpr double kStackPortSize = 7;
 constexpr double kStackPortOutline = 0.5;
 // Below this many device pixels across, a port is drawn as a dot rather than a circle.
 constexpr double kSmallestRoundPort = 3;
+// The least distance between neighbouring ports of a band's side: the gap between two ellipses
+// as wide as one of them.
+constexpr double kStackPortPitch = 2 * kStackPortSize;
 constexpr double kAnchorSize = 9;
 constexpr std::string_view kStackLinkFallback = "#777777";
 
@@ -110,6 +113,7 @@ std::shared_ptr<StackItem> NewStackItem(const ws::Stack& stack,
   item->ID = stack.ID;
   item->LinkColors = stackLinkColors;
   const size_t members = stack.Members ? stack.Members->size() : 0;
+  item->fitPorts(stack, devices);
 
   item->Rect = new StackBoxItem(0, 0, item->Width,
                                 stackHeight(members, item->MemberHeight, item->MemberSpacing));
@@ -127,6 +131,22 @@ std::shared_ptr<StackItem> NewStackItem(const ws::Stack& stack,
   item->buildStackLinks(stack);
   item->buildAbstractAnchor();
   return item;
+}
+
+void StackItem::fitPorts(const ws::Stack& stack, const RecordMap<ws::Device>* devices) {
+  // Every band has one size: that of the member with the most crowded sides.
+  const QSizeF natural(Width - 2 * kBandInset, MemberHeight);
+  QSizeF band = natural;
+  for (const ws::StackMember* member : membersInOrder(stack)) {
+    const ws::Device* device = findDevice(devices, member->DeviceID);
+    if (!device || !device->Ports) continue;
+    std::vector<PortPlacing> placing;
+    for (const auto& [key, port] : *device->Ports)
+      if (port) placing.push_back({port->Side, port->Order});
+    band = band.expandedTo(sizeForPorts(placing, natural, kStackPortPitch));
+  }
+  Width = band.width() + 2 * kBandInset;
+  MemberHeight = band.height();
 }
 
 void StackItem::buildMembers(const ws::Stack& stack, const RecordMap<ws::Device>* devices) {

@@ -117,6 +117,9 @@ struct StackItem {
   double MemberSpacing = 12;
   Maybe<StringMap> LinkColors;
 
+  // Widens the bands (and the stack) and makes them taller where a member device's ports would
+  // crowd a side; a stack of members with few ports keeps its size.
+  void fitPorts(const ws::Stack& stack, const RecordMap<ws::Device>* devices);
   void buildMembers(const ws::Stack& stack, const RecordMap<ws::Device>* devices);
   void buildStackLinks(const ws::Stack& stack);
   void buildAbstractAnchor();

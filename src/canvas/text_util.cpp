@@ -14,9 +14,7 @@ std::optional<int> hexDigit(char c) {
 
 }  // namespace
 
-std::string normalizedKind(std::string_view kind) {
-  return AsciiLower(TrimSpace(kind));
-}
+std::string normalizedKind(std::string_view kind) { return AsciiLower(TrimSpace(kind)); }
 
 bool isLogicalKind(std::string_view kind) { return normalizedKind(kind) == "logical"; }
 
