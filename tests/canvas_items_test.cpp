@@ -216,7 +216,7 @@ TEST_F(ItemsTest, PortsAreTaggedEllipsesLaidOutOnTheBorder) {
   EXPECT_EQ(p1.Side, "top");
   EXPECT_EQ(p1.LinkCount, 0);
   EXPECT_EQ(p1.Ellipse->rect(), QRectF(0, 0, 8, 8));
-  EXPECT_EQ(p1.Ellipse->brush().color(), QColor(40, 120, 220));
+  EXPECT_EQ(p1.Ellipse->brush().color(), QColor(255, 255, 255));  // free, so hollow
   EXPECT_EQ(p1.Ellipse->pen().color(), QColor(20, 60, 130));
   EXPECT_EQ(p1.Ellipse->parentItem(), item->Rect);
   EXPECT_EQ(portIDs(p1.Ellipse), std::make_pair(std::string("d1"), std::string("p1")));
@@ -335,6 +335,10 @@ TEST_F(ItemsTest, PortShowsWhileLinkedOrForcedAndNeverCountsBelowZero) {
     step.act();
     EXPECT_EQ(port.LinkCount, step.count) << step.what;
     EXPECT_EQ(port.Ellipse->isVisible(), step.visible) << step.what;
+    // A linked port is filled, a free one hollow.
+    EXPECT_EQ(port.Ellipse->brush().color(),
+              step.count > 0 ? QColor(40, 120, 220) : QColor(255, 255, 255))
+        << step.what;
   }
 }
 

@@ -1,12 +1,16 @@
 // Drawing links with the edit tool, and the port-channel hover, driven through a real view.
 
+#include <QHelpEvent>
 #include <QPen>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "canvas/framing.h"
+#include "canvas/port_hover.h"
 #include "edit/link_rules.h"
 #include "view_harness.h"
 
@@ -524,6 +528,101 @@ TEST_F(Connect, AViewClosedWhileDrawingTakesItsPreviewAlong) {
   delete canvas->View;
   canvas->View = nullptr;
   EXPECT_EQ(scene().QScene->items().size(), withPreview - 1);
+}
+
+// --- port hover --------------------------------------------------------------------------------
+
+// A 48-port access switch whose 17th port is linked to a core switch's uplink.
+class PortHoverTest : public ViewHarness {
+ protected:
+  void SetUp() override {
+    std::vector<ws::test::PortDef> ports;
+    for (int i = 1; i <= 48; ++i)
+      ports.push_back({"g" + std::to_string(i), "Gi1/0/" + std::to_string(i), "bottom", i});
+    Put(*diagram, MakeDevice("sw", -400, -100, ports, "access-1"));
+    Put(*diagram, MakeDevice("core", -100, 200, {{"te1", "Te1/1/1", "top"}}, "core-1"));
+    for (const auto& [id, port] : *diagram->Devices->at("sw")->Ports) {
+      port->Kind = "rj45";
+      port->Speed = "1G";
+    }
+    diagram->Devices->at("core")->Ports->at("te1")->Kind = "sfp+";
+    Put(*diagram, MakeLink("up", "sw", "g17", "core", "te1"));
+  }
+  QString Marked() { return view().PortHover() ? view().PortHover()->Text() : QString(); }
+};
+
+TEST_F(PortHoverTest, ThePortUnderAFreePointerIsMarkedAndNamed) {
+  View& v = Show(ToolEdit);
+  Hover(BodyPoint("sw"));
+  EXPECT_EQ(v.HoverDevice(), "sw");
+  EXPECT_TRUE(PortShown("sw", "g18")) << "a free port comes into view";
+  EXPECT_EQ(Marked(), "");
+
+  struct Step {
+    const char* port;
+    const char* mark;
+  };
+  for (const Step& s : {Step{"g17", "Gi1/0/17 · rj45"}, Step{"g18", "Gi1/0/18 · rj45"},
+                        Step{"g1", "Gi1/0/1 · rj45"}}) {
+    Hover(PortPoint("sw", s.port));
+    EXPECT_EQ(Marked(), s.mark) << s.port;
+    // The ring goes round that very port.
+    const QGraphicsEllipseItem* e = scene().Devices.at("sw")->Ports.at(s.port)->Ellipse;
+    ASSERT_TRUE(v.PortHover());
+    EXPECT_TRUE(v.PortHover()->sceneBoundingRect().contains(e->sceneBoundingRect())) << s.port;
+    EXPECT_LT(v.PortHover()->sceneBoundingRect().width(), 20) << s.port;
+  }
+
+  // The mark and the free ports go when the pointer leaves the device, and the mark is never
+  // part of the drawing's extent.
+  const QRectF drawn = DrawnItemsRect(v);
+  Hover(PortPoint("sw", "g1"));
+  EXPECT_EQ(DrawnItemsRect(v), drawn);
+  Hover(EmptyPoint());
+  EXPECT_EQ(Marked(), "");
+  EXPECT_EQ(v.HoverDevice(), "");
+  EXPECT_FALSE(PortShown("sw", "g18"));
+  EXPECT_TRUE(PortShown("sw", "g17")) << "a linked port stays";
+  EXPECT_TRUE(history().count() == 0);
+
+  // Other tools mark nothing, even on a port in view.
+  v.SetTool(ToolBrowse);
+  Hover(PortPoint("sw", "g17"));
+  EXPECT_EQ(Marked(), "");
+}
+
+TEST_F(PortHoverTest, WhileDrawingTheTargetPortIsMarked) {
+  View& v = Show(ToolEdit);
+  Click(BodyPoint("core"));
+  Press(PortPoint("core", "te1"));
+  ASSERT_TRUE(v.LinkStart());
+  MoveWithButton(BodyPoint("sw"));
+  MoveWithButton(PortPoint("sw", "g30"));
+  EXPECT_EQ(Marked(), "Gi1/0/30 · rj45");
+  Release(PortPoint("sw", "g30"));
+  EXPECT_EQ(diagram->Links->size(), 2u);
+}
+
+TEST_F(PortHoverTest, TheTooltipGivesKindSpeedAndTheFarEnd) {
+  const auto facts = [&](const std::string& port) {
+    return describePort(*diagram, ConnectEndpoint{nullptr, "sw", port, {}, {}, false});
+  };
+  ASSERT_TRUE(facts("g17"));
+  EXPECT_EQ(portToolTip(*facts("g17")),
+            "Gi1/0/17\nKind: rj45\nSpeed: 1G\nLinked to: core-1 Te1/1/1");
+  EXPECT_EQ(portToolTip(*facts("g18")), "Gi1/0/18\nKind: rj45\nSpeed: 1G\nNot linked");
+  const auto far = describePort(*diagram, ConnectEndpoint{nullptr, "core", "te1", {}, {}, false});
+  ASSERT_TRUE(far);
+  EXPECT_EQ(portToolTip(*far), "Te1/1/1\nKind: sfp+\nLinked to: access-1 Gi1/0/17");
+  EXPECT_FALSE(facts("nope"));
+
+  // Through the view: a tooltip event over the linked port shows that text.
+  View& v = Show(ToolBrowse);
+  const QPoint at = PortPoint("sw", "g17");
+  QHelpEvent help(QEvent::ToolTip, at, viewport()->mapToGlobal(at));
+  QApplication::sendEvent(viewport(), &help);
+  EXPECT_EQ(QToolTip::text(), portToolTip(*facts("g17")));
+  (void)v;
 }
 
 // --- port-channel hover ----------------------------------------------------------------------

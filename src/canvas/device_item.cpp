@@ -21,6 +21,8 @@ const QColor kDeviceBrush(240, 240, 240);
 const QColor kDevicePen(80, 80, 80);
 const QColor kDeviceLabelText(30, 30, 30);
 const QColor kPortBrush(40, 120, 220);
+// A port without a link is hollow, so that free ports stand out among used ones.
+const QColor kFreePortBrush(255, 255, 255);
 const QColor kPortPen(20, 60, 130);
 
 // Shared by every port: copies of a pen or brush share one instance until changed.
@@ -28,9 +30,10 @@ const QPen& portPen() {
   static const QPen pen(kPortPen);
   return pen;
 }
-const QBrush& portBrush() {
-  static const QBrush brush(kPortBrush);
-  return brush;
+const QBrush& portBrush(bool linked) {
+  static const QBrush used(kPortBrush);
+  static const QBrush free(kFreePortBrush);
+  return linked ? used : free;
 }
 
 // The outline of an ellipse of the given rectangle and pen, as the toolkit makes it, kept for
@@ -72,7 +75,7 @@ std::shared_ptr<PortItem> newDevicePort(const QString& deviceID, const std::stri
   item->Side = port.Side;
   item->Order = port.Order;
   item->Ellipse = new PortEllipseItem(0, 0, kPortSize, kPortSize, parent);
-  item->Ellipse->setBrush(portBrush());
+  item->Ellipse->setBrush(portBrush(false));
   item->Ellipse->setPen(portPen());
   setTags(item->Ellipse, kTypePort, deviceID, QString::fromStdString(key));
   return item;
@@ -133,14 +136,18 @@ QVariant MovableRectItem::itemChange(GraphicsItemChange change, const QVariant& 
 
 void PortItem::AddLink() {
   ++LinkCount;
-  if (Ellipse) Ellipse->setVisible(true);
+  if (!Ellipse) return;
+  Ellipse->setVisible(true);
+  if (LinkCount == 1) Ellipse->setBrush(portBrush(true));
 }
 
 std::string PortItem::DisplayName() const { return Name.empty() ? ID : Name; }
 
 void PortItem::RemoveLink() {
   if (LinkCount > 0) --LinkCount;
-  if (Ellipse) Ellipse->setVisible(LinkCount > 0);
+  if (!Ellipse) return;
+  Ellipse->setVisible(LinkCount > 0);
+  if (LinkCount == 0) Ellipse->setBrush(portBrush(false));
 }
 
 void DeviceItem::UpdatePortLayout() {

@@ -3,6 +3,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 
+#include "canvas/item_tags.h"
 #include "canvas/scene.h"
 #include "canvas/view.h"
 
@@ -13,9 +14,10 @@ QRectF DrawnItemsRect(const View& view) {
   const QGraphicsScene* scene = view.scene();
   if (!scene) return drawn;
   for (const QGraphicsItem* item : scene->items()) {
-    // Hidden items (member links of a port channel, ports off hover) and a link being drawn are
-    // not part of the drawing.
+    // Hidden items (member links of a port channel, ports off hover), a link being drawn and
+    // the mark of the port under the pointer are not part of the drawing.
     if (!item->isVisible() || item == view.LinkPreview()) continue;
+    if (item->topLevelItem()->type() == kPortHoverKind) continue;
     drawn |= item->sceneBoundingRect();
   }
   return drawn;

@@ -23,6 +23,7 @@ enum ItemKind : int {
   kPortKind,
   kStackPortKind,
   kStackAnchorKind,
+  kPortHoverKind,  // the mark of the port under the pointer, never part of the drawing
 };
 
 // Item data keys.

@@ -6,6 +6,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QGestureEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
@@ -15,6 +16,7 @@
 #include <QPinchGesture>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,8 @@
 #include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
 #include "canvas/link_item.h"
+#include "canvas/port_hover.h"
+#include "canvas/port_layout.h"
 #include "canvas/scene.h"
 #include "canvas/text_edit.h"
 #include "canvas/text_util.h"
@@ -106,6 +110,7 @@ View* NewView(canvas::Scene* scene, edit::Editor* editor) {
 
 void View::SetTool(canvas::Tool tool) {
   if (tool == ToolText && tool_ != ToolText) text_->SetToolBefore(tool_);
+  if (tool != ToolEdit) dropPortHover();
   tool_ = tool;
   setDragMode(dragModeFor(tool));
   // Groups are drawn under the edit tool only.
@@ -197,12 +202,24 @@ void View::mousePressEvent(QMouseEvent* event) {
 }
 
 void View::mouseMoveEvent(QMouseEvent* event) {
-  updateLogicalHover(viewportPoint(event));
+  const QPoint at = viewportPoint(event);
+  updateLogicalHover(at);
   if (pressed_ && pressed_->move(event)) {
+    updatePortHover(at);
     event->accept();
     return;
   }
+  // Under the edit tool, the ports of the device under a free pointer come into view.
+  if (!pressed_ && tool_ == ToolEdit && event->buttons() == Qt::NoButton)
+    connect_->hover(mapToScene(at), itemAtPosWithFilter(at, true));
+  updatePortHover(at);
   QGraphicsView::mouseMoveEvent(event);
+}
+
+void View::leaveEvent(QEvent* event) {
+  dropPortHover();
+  if (!pressed_ && tool_ == ToolEdit) connect_->hover({}, nullptr);
+  QGraphicsView::leaveEvent(event);
 }
 
 void View::mouseReleaseEvent(QMouseEvent* event) {
@@ -386,6 +403,54 @@ void View::drawBackground(QPainter* painter, const QRectF& rect) {
   const std::shared_ptr<ws::Diagram> d = diagram();
   if (!d || !d->View.ShowGrid) return;
   DrawGrid(*painter, rect, scene_ && scene_->palette ? *scene_->palette : palette());
+}
+
+// --- port hover ------------------------------------------------------------------------------
+
+const PortHoverItem* View::PortHover() const {
+  return portHover_ && portHover_->isVisible() ? portHover_.data() : nullptr;
+}
+
+std::optional<ConnectEndpoint> View::portAt(QPoint point) const {
+  QGraphicsItem* hit = itemAtPosWithFilter(point, true);
+  if (!qgraphicsitem_cast<PortEllipseItem*>(hit) && !qgraphicsitem_cast<StackPortEllipseItem*>(hit))
+    return std::nullopt;
+  return connect_->endpointAt(hit);
+}
+
+void View::updatePortHover(QPoint point) {
+  const std::shared_ptr<ws::Diagram> d = diagram();
+  std::optional<ConnectEndpoint> port;
+  if (tool_ == ToolEdit && d && scene_) port = portAt(point);
+  const std::optional<PortFacts> facts = port ? describePort(*d, *port) : std::nullopt;
+  QGraphicsEllipseItem* ellipse = port ? port->Anchor->EllipseItem() : nullptr;
+  if (!facts || !ellipse) {
+    dropPortHover();
+    return;
+  }
+  if (!portHover_) {
+    portHover_ = new PortHoverItem();
+    scene_->QScene->addItem(portHover_);
+  }
+  portHover_->Show(ellipse->mapRectToScene(ellipse->rect()), portSide(port->Anchor->SideValue()),
+                   portTagText(*facts));
+}
+
+void View::dropPortHover() {
+  if (portHover_) portHover_->setVisible(false);
+}
+
+bool View::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const std::shared_ptr<ws::Diagram> d = diagram();
+    const std::optional<ConnectEndpoint> port = d ? portAt(help->pos()) : std::nullopt;
+    if (const std::optional<PortFacts> facts = port ? describePort(*d, *port) : std::nullopt) {
+      QToolTip::showText(help->globalPos(), portToolTip(*facts), viewport());
+      return true;
+    }
+  }
+  return QGraphicsView::viewportEvent(event);
 }
 
 // --- port channel hover ------------------------------------------------------------------------

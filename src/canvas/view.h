@@ -8,6 +8,7 @@
 #include <QGraphicsView>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@ class Gesture;
 class GroupMoveGesture;
 class MemberPortsItem;
 class MoveGesture;
+class PortHoverItem;
 class Scene;
 class SelectionBandGesture;
 class TextGesture;
@@ -98,6 +100,8 @@ class View : public QGraphicsView {
   const std::string& PressedItemID() const;
   std::optional<QPointF> PressedItemStart() const;
   const std::set<std::string>& HoveredLogicalLinks() const { return hoverLogicalLinks_; }
+  // The mark of the port under the pointer under the edit tool; none while no port is there.
+  const PortHoverItem* PortHover() const;
   Clock::time_point WheelPausedUntil() const { return suppressWheelUntil_; }  // the epoch: unset
 
   // The monotonic clock of the wheel pauses; tests replace it.
@@ -125,6 +129,8 @@ class View : public QGraphicsView {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool event(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -151,6 +157,11 @@ class View : public QGraphicsView {
 
   // Showing the member links of port channels under the cursor.
   void updateLogicalHover(QPoint point);
+  // Marking the port under the pointer, and taking the mark away.
+  void updatePortHover(QPoint point);
+  void dropPortHover();
+  // The anchor of the port item at a viewport point; none when no port is there.
+  std::optional<ConnectEndpoint> portAt(QPoint point) const;
 
   // Deletes the selected items tagged `type` as one step; false when none is selected.
   using DeleteStep = void (*)(edit::Editor&, const std::vector<std::string>&);
@@ -166,6 +177,7 @@ class View : public QGraphicsView {
   std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
   Clock::time_point suppressWheelUntil_{};
   std::set<std::string> hoverLogicalLinks_;
+  QPointer<PortHoverItem> portHover_;  // owned by the scene, which may clear it away
 
   std::unique_ptr<ViewportBand> band_;  // shared by the selection and the group band
   std::unique_ptr<ConnectGesture> connect_;

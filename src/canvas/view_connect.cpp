@@ -143,15 +143,17 @@ bool ConnectGesture::move(QMouseEvent* event) {
   if (!start_) return false;
   // The gesture goes on, but draws nothing more once its start is gone.
   if (EndIfStartGone()) return true;
-  QGraphicsItem* hit = itemUnder(event);
-  const std::string type = itemType(hit);
-  // Both a device body and one of its ports reveal that device's ports; key 1 is the device id.
-  hoverDevice_ = type == kTypeDevice || type == kTypePort
-                     ? itemID(hit)
-                     : deviceWithinPortReach(scenePoint(event));
-  updateVisibility();
+  hover(scenePoint(event), itemUnder(event));
   updatePreview(event);
   return true;
+}
+
+void ConnectGesture::hover(QPointF scenePoint, QGraphicsItem* hit) {
+  const std::string type = itemType(hit);
+  // Both a device body and one of its ports reveal that device's ports; key 1 is the device id.
+  hoverDevice_ =
+      type == kTypeDevice || type == kTypePort ? itemID(hit) : deviceWithinPortReach(scenePoint);
+  updateVisibility();
 }
 
 bool ConnectGesture::release(QMouseEvent* event) {
@@ -232,10 +234,22 @@ std::string ConnectGesture::deviceWithinPortReach(QPointF scenePoint) const {
 
 void ConnectGesture::updateVisibility() {
   if (!scene()) return;
-  for (const auto& [id, device] : scene()->Devices) {
-    device->ForceShow = id == activeDevice_ || id == hoverDevice_;
+  // Only the devices that come into view or leave it are touched: this runs on every move of
+  // the pointer, over diagrams of thousands of devices.
+  std::set<std::string> forced;
+  for (const std::string* id : {&activeDevice_, &hoverDevice_})
+    if (!id->empty()) forced.insert(*id);
+  std::set<std::string> touched = forced;
+  touched.insert(forced_.begin(), forced_.end());
+  for (const std::string& id : touched) {
+    const std::shared_ptr<DeviceItem> device = findOr(scene()->Devices, id);
+    if (!device) continue;
+    const bool show = forced.contains(id);
+    if (device->ForceShow == show) continue;
+    device->ForceShow = show;
     device->UpdatePortVisibility();
   }
+  forced_ = std::move(forced);
 }
 
 }  // namespace ws::canvas

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -152,6 +153,11 @@ class ConnectGesture final : public Gesture {
   // undone or rebuilt away); true when it did.
   bool EndIfStartGone();
 
+  // The pointer moved with no button held: the ports of the device under it come into view.
+  void hover(QPointF scenePoint, QGraphicsItem* hit);
+  // The anchor a tagged item stands for; none for anything else or an item whose anchor is gone.
+  std::optional<ConnectEndpoint> endpointAt(QGraphicsItem* item) const;
+
   const std::optional<ConnectEndpoint>& Start() const { return start_; }
   const QGraphicsPathItem* Preview() const;
   const std::string& ActiveDevice() const { return activeDevice_; }
@@ -160,8 +166,6 @@ class ConnectGesture final : public Gesture {
  private:
   friend class PreviewPathItem;
 
-  // The anchor a tagged item stands for; none for anything else or an item whose anchor is gone.
-  std::optional<ConnectEndpoint> endpointAt(QGraphicsItem* item) const;
   void showPreview(QMouseEvent* event);
   void updatePreview(QMouseEvent* event);
   // Takes the preview curve out of the scene, if one is shown.
@@ -177,6 +181,7 @@ class ConnectGesture final : public Gesture {
   PreviewPathItem* preview_ = nullptr;  // owned by the scene
   std::string activeDevice_;
   std::string hoverDevice_;
+  std::set<std::string> forced_;  // the devices whose ports are in view for the two above
 };
 
 // The dashed curve shown while a link is drawn. The scene owns it and may throw it away with

@@ -70,21 +70,21 @@ void FillLinkLabels(ws::Diagram& d) {
     if (link && link->Label.empty()) link->Label = DefaultLinkLabel(d, *link);
 }
 
+std::shared_ptr<ws::Port> EndPort(const ws::Diagram& d, const ws::PortRef& end,
+                                  const std::optional<ws::StackEndpoint>& stack) {
+  if (!stack) return findPort(d, end.DeviceID, end.PortID);
+  if (stack->Abstract) return nullptr;
+  const std::shared_ptr<ws::Stack> record = FindRecord(d.Stacks, stack->StackID);
+  if (!record || !record->Members) return nullptr;
+  for (const ws::StackMember& member : *record->Members)
+    if (member.ID == stack->MemberID) return findPort(d, member.DeviceID, stack->PortID);
+  return nullptr;
+}
+
 std::string EndPortKind(const ws::Diagram& d, const ws::PortRef& end,
                         const std::optional<ws::StackEndpoint>& stack) {
-  if (!stack) {
-    const std::shared_ptr<ws::Port> port = findPort(d, end.DeviceID, end.PortID);
-    return port ? port->Kind : std::string();
-  }
-  if (stack->Abstract) return {};
-  const std::shared_ptr<ws::Stack> record = FindRecord(d.Stacks, stack->StackID);
-  if (!record || !record->Members) return {};
-  for (const ws::StackMember& member : *record->Members) {
-    if (member.ID != stack->MemberID) continue;
-    const std::shared_ptr<ws::Port> port = findPort(d, member.DeviceID, stack->PortID);
-    return port ? port->Kind : std::string();
-  }
-  return {};
+  const std::shared_ptr<ws::Port> port = EndPort(d, end, stack);
+  return port ? port->Kind : std::string();
 }
 
 bool IsLogicalPortKind(std::string_view kind) {

@@ -3,6 +3,7 @@
 // Rules about links that every part of the program shares: which device a link ends on, and the
 // label a link gets when it has none.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ std::string DefaultLinkLabel(const ws::Diagram& diagram, const ws::Link& link);
 // Gives every drawable link without a label its default one, as opening a diagram does.
 void FillLinkLabels(ws::Diagram& diagram);
 
+// The port at one end of a link (a stack member's port for a stack end); none for a whole stack
+// or a port that is not there.
+std::shared_ptr<ws::Port> EndPort(const ws::Diagram& diagram, const ws::PortRef& port,
+                                  const std::optional<ws::StackEndpoint>& stack);
 // The kind of the port at one end of a link (a stack member's port for a stack end); empty for a
 // whole stack or a port that is not there.
 std::string EndPortKind(const ws::Diagram& diagram, const ws::PortRef& port,

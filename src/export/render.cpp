@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/item_tags.h"
 #include "canvas/scene.h"
 #include "canvas/stack_item.h"
 #include "export/export.h"
@@ -55,6 +56,24 @@ class Unselected {
  private:
   QSignalBlocker blocker_;
   std::vector<QGraphicsItem*> items_;
+};
+
+// While alive, the mark of the port under the pointer is hidden: it belongs to the screen only.
+class NoHoverMarks {
+ public:
+  explicit NoHoverMarks(QGraphicsScene& scene) {
+    for (QGraphicsItem* item : scene.items())
+      if (item->type() == canvas::kPortHoverKind && item->isVisible()) hidden_.push_back(item);
+    for (QGraphicsItem* item : hidden_) item->hide();
+  }
+  ~NoHoverMarks() {
+    for (QGraphicsItem* item : hidden_) item->show();
+  }
+  NoHoverMarks(const NoHoverMarks&) = delete;
+  NoHoverMarks& operator=(const NoHoverMarks&) = delete;
+
+ private:
+  std::vector<QGraphicsItem*> hidden_;
 };
 
 // While alive, the scene paints no background of its own: the page decides between white and
@@ -284,6 +303,7 @@ QRect DrawingRect(const canvas::Scene& scene, bool selectionOnly, int margin) {
   QRectF bounds;
   for (const QGraphicsItem* item : scene.QScene->items()) {
     if (!item->isVisible() || (selectionOnly && !inSelection(item))) continue;
+    if (item->topLevelItem()->type() == canvas::kPortHoverKind) continue;
     bounds |= item->sceneBoundingRect();
   }
   if (bounds.isEmpty()) return {};
@@ -303,6 +323,7 @@ Result<QByteArray> RenderDrawing(canvas::Scene& scene, const QRect& drawing,
   const PaperColors paper(&scene);
   const NoBackground background(*scene.QScene);
   const Unselected unselected(*scene.QScene);
+  const NoHoverMarks unmarked(*scene.QScene);
   switch (options.Format) {
     case DrawingFormat::SVG:
       return renderSVG(scene, rect, title, legend, options);
