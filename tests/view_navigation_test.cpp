@@ -500,9 +500,22 @@ TEST_F(Navigation, RightClickOnALinkOffersDeleteLinkUnderEveryTool) {
 
 TEST_F(Navigation, RightClickElsewhereOpensNoMenu) {
   Show();
-  for (const QPoint at : {BodyPoint("d1"), EmptyPoint()}) {
-    EXPECT_FALSE(RightClickMenu(viewport(), at, "Delete Link"));
-  }
+  EXPECT_FALSE(RightClickMenu(viewport(), EmptyPoint(), "Delete Link"));
+  EXPECT_EQ(history().count(), 0);
+}
+
+// A device's menu asks the window for the port picker; the view itself changes nothing.
+TEST_F(Navigation, RightClickOnADeviceOffersConnectPort) {
+  View& v = Show();
+  std::vector<std::string> asked;
+  QObject::connect(&v, &View::connectPortRequested,
+                   [&](const std::string& deviceID) { asked.push_back(deviceID); });
+  const std::optional<QStringList> closed = RightClickMenu(viewport(), BodyPoint("d1"), "");
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(*closed, QStringList{"Connect Port…"});
+  EXPECT_TRUE(asked.empty());
+  ASSERT_TRUE(RightClickMenu(viewport(), BodyPoint("d1"), "Connect Port…"));
+  EXPECT_EQ(asked, std::vector<std::string>{"d1"});
   EXPECT_EQ(history().count(), 0);
 }
 

@@ -354,6 +354,17 @@ void View::keyPressEvent(QKeyEvent* event) {
 
 void View::contextMenuEvent(QContextMenuEvent* event) {
   QGraphicsItem* hit = itemAtPosWithFilter(event->pos(), false);
+  if (qgraphicsitem_cast<DeviceBoxItem*>(hit) || qgraphicsitem_cast<PortEllipseItem*>(hit)) {
+    // Read now: the menu runs its own event loop, during which the item may go.
+    const std::string deviceID = itemID(hit);
+    QMenu menu(this);
+    QAction* connectPort = menu.addAction(QStringLiteral("Connect Port…"));
+    QObject::connect(connectPort, &QAction::triggered, this,
+                     [this, deviceID] { emit connectPortRequested(deviceID); });
+    menu.exec(event->globalPos());
+    event->accept();
+    return;
+  }
   if (!qgraphicsitem_cast<LinkPathItem*>(hit)) {
     QGraphicsView::contextMenuEvent(event);
     return;

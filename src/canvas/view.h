@@ -111,6 +111,8 @@ class View : public QGraphicsView {
   // A template dragged from the template list was dropped at a point of the scene.
   void templateDropped(const std::string& templateID, QPointF scenePos);
   void deviceDoubleClicked(const std::string& deviceID);
+  // "Connect Port…" was chosen from a device's context menu.
+  void connectPortRequested(const std::string& deviceID);
   // The add-group mode started or ended, so that the action that arms it can follow.
   void addGroupArmed(bool armed);
   // After every zoom the view makes (wheel, pinch, a view state, framing), so that a zoom

@@ -14,6 +14,7 @@
 #include "model/fs.h"
 #include "model/id.h"
 #include "model/path.h"
+#include "ui/connect_port_dialog.h"
 #include "ui/device_dialogs.h"
 #include "ui/find_bar.h"
 #include "ui/legend.h"
@@ -131,6 +132,8 @@ void MainWindow::connectCanvas() {
           });
   connect(view, &canvas::View::deviceDoubleClicked, this,
           [this](const std::string& deviceID) { editDevice(deviceID); });
+  connect(view, &canvas::View::connectPortRequested, this,
+          [this](const std::string& deviceID) { OpenConnectPortDialog(this, *canvas_, deviceID); });
   connect(view, &canvas::View::zoomChanged, this, [this] { updateZoomLabel(); });
 }
 
