@@ -107,7 +107,7 @@ TEST_F(PortPicker, MakesTheLinkADragMakes) {
   // Opened again, the ports at both ends of the link say they are in use.
   auto again = ui::NewConnectPortDialog(nullptr, *canvas, "sw");
   QTest::keyClicks(again->FromFilter, "1/0/17");
-  EXPECT_EQ(Current(again->FromPorts, 2), "in use");
+  EXPECT_EQ(Current(again->FromPorts, 2), "yes");
   QTest::keyClicks(again->ToFilter, "te1/1/2");
   EXPECT_EQ(Current(again->ToPorts, 3), "");
 }

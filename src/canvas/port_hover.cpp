@@ -50,7 +50,8 @@ std::string farEnd(const ws::Diagram& d, const ws::PortRef& port,
 
 }  // namespace
 
-std::optional<PortFacts> describePort(const ws::Diagram& d, const ConnectEndpoint& end) {
+std::optional<PortFacts> describePort(const ws::Diagram& d, const ConnectEndpoint& end,
+                                      bool withFarEnds) {
   if (end.Abstract) return std::nullopt;
   ws::PortRef ref;
   std::optional<ws::StackEndpoint> stack;
@@ -62,7 +63,7 @@ std::optional<PortFacts> describePort(const ws::Diagram& d, const ConnectEndpoin
   const std::shared_ptr<ws::Port> port = edit::EndPort(d, ref, stack);
   if (!port) return std::nullopt;
   PortFacts facts{port->Name.empty() ? end.PortID : port->Name, port->Kind, port->Speed, {}};
-  if (d.Links) {
+  if (withFarEnds && d.Links) {
     for (const auto& [id, link] : *d.Links) {
       if (!link) continue;
       if (sameEnd(link->PortA, link->StackA, ref, stack)) {

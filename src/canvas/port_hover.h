@@ -26,8 +26,9 @@ struct PortFacts {
 };
 
 // The facts of the port an anchor stands for; none for a whole stack or a port the diagram does
-// not hold.
-std::optional<PortFacts> describePort(const ws::Diagram& diagram, const ConnectEndpoint& end);
+// not hold. The far ends cost a pass over every link, and are looked up only when asked for.
+std::optional<PortFacts> describePort(const ws::Diagram& diagram, const ConnectEndpoint& end,
+                                      bool withFarEnds = true);
 // "Gi1/0/17 · rj45", or the name alone for a port without a kind.
 QString portTagText(const PortFacts& facts);
 // The name, then "Kind: ", "Speed: " and one "Linked to: " line per link, or "Not linked".

@@ -433,7 +433,7 @@ void View::updatePortHover(QPoint point) {
   const std::shared_ptr<ws::Diagram> d = diagram();
   std::optional<ConnectEndpoint> port;
   if (tool_ == ToolEdit && d && scene_) port = portAt(point);
-  const std::optional<PortFacts> facts = port ? describePort(*d, *port) : std::nullopt;
+  const std::optional<PortFacts> facts = port ? describePort(*d, *port, false) : std::nullopt;
   QGraphicsEllipseItem* ellipse = port ? port->Anchor->EllipseItem() : nullptr;
   if (!facts || !ellipse) {
     dropPortHover();

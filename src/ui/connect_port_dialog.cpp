@@ -69,7 +69,7 @@ QTreeWidgetItem* newRow(const PortChoice& choice, size_t index, bool withDevice)
   QStringList columns;
   if (withDevice) columns << toQ(choice.Device);
   columns << toQ(choice.Name) << toQ(choice.Kind)
-          << (choice.InUse ? QStringLiteral("in use") : QString());
+          << (choice.InUse ? QStringLiteral("yes") : QString());
   auto* row = new QTreeWidgetItem(columns);
   row->setData(0, Qt::UserRole, qulonglong(index));
   return row;
@@ -134,7 +134,8 @@ std::unique_ptr<ConnectPortDialog> NewConnectPortDialog(QWidget* parent, canvas:
   dialog->FromFilter = new QLineEdit();
   dialog->FromFilter->setPlaceholderText(QStringLiteral("Filter ports"));
   dialog->FromFilter->setClearButtonEnabled(true);
-  dialog->FromPorts = newList({QStringLiteral("Port"), QStringLiteral("Kind"), QString()});
+  dialog->FromPorts =
+      newList({QStringLiteral("Port"), QStringLiteral("Kind"), QStringLiteral("In use")});
   for (size_t i = 0; i < dialog->From.size(); ++i)
     dialog->FromPorts->addTopLevelItem(newRow(dialog->From[i], i, false));
 
@@ -142,8 +143,8 @@ std::unique_ptr<ConnectPortDialog> NewConnectPortDialog(QWidget* parent, canvas:
   dialog->ToFilter = new QLineEdit();
   dialog->ToFilter->setPlaceholderText(QStringLiteral("Filter by device, port or kind"));
   dialog->ToFilter->setClearButtonEnabled(true);
-  dialog->ToPorts = newList(
-      {QStringLiteral("Device"), QStringLiteral("Port"), QStringLiteral("Kind"), QString()});
+  dialog->ToPorts = newList({QStringLiteral("Device"), QStringLiteral("Port"),
+                             QStringLiteral("Kind"), QStringLiteral("In use")});
   dialog->ToCount = new QLabel();
   dialog->StatusLabel = new QLabel();
 
