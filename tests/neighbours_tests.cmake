@@ -1,0 +1,10 @@
+# Neighbour import: each reader on small fixtures of its formats, interface-name matching, and
+# the merge into a diagram.
+function(ws_neighbours_test name)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+    ws_test(${name} ${ARGN})
+  endif()
+endfunction()
+ws_neighbours_test(neighbours_lldpd_test ws_neighbours_lldpd)
+ws_neighbours_test(neighbours_cli_test ws_neighbours_cli)
+ws_neighbours_test(neighbours_names_test ws_neighbours_names)
