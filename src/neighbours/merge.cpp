@@ -1,0 +1,357 @@
+#include "neighbours/merge.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "edit/link_rules.h"
+#include "model/id.h"
+#include "neighbours/port_names.h"
+
+namespace ws::neighbours {
+namespace {
+
+using PortKey = std::pair<std::string, std::string>;  // device id, port key
+
+// Letters and digits only, lower-cased: "WS-C2960-8TC-L" and "ws c2960 8tc l" compare equal.
+std::string squeezed(std::string_view text) {
+  std::string out;
+  for (const char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string portLabel(const ws::Port& port, const std::string& key) {
+  return port.Name.empty() ? key : port.Name;
+}
+
+// A device's place in the plan: the diagram's record, a changed copy of it, or a new one.
+struct WorkDevice {
+  std::shared_ptr<ws::Device> Record;
+  bool New = false;
+  bool Changed = false;
+};
+
+class Planner {
+ public:
+  Planner(const ws::Diagram& diagram, const std::vector<templates::Template>& catalogue,
+          const DeviceMaker& makeDevice)
+      : diagram_(diagram), catalogue_(catalogue), makeDevice_(makeDevice) {
+    if (diagram.Devices) {
+      for (const auto& [id, device] : *diagram.Devices) {
+        if (!device) continue;
+        const std::string key = DeviceKey(device->Hostname);
+        if (!key.empty() && !devices_.contains(key)) devices_[key] = {device, false, false};
+      }
+    }
+    if (diagram.Links) {
+      for (const auto& [id, link] : *diagram.Links) {
+        if (!link || link->StackA || link->StackB) continue;
+        const PortKey a{link->PortA.DeviceID, link->PortA.PortID};
+        const PortKey b{link->PortB.DeviceID, link->PortB.PortID};
+        far_[a] = b;
+        far_[b] = a;
+        linkAt_[a] = id;
+        linkAt_[b] = id;
+      }
+    }
+  }
+
+  // What the neighbours of every input say about each device, so that a device that reports
+  // before any neighbour reports it still gets the template its neighbours name.
+  void Learn(const std::vector<ImportInput>& inputs) {
+    for (const ImportInput& input : inputs) {
+      for (const Neighbour& n : input.Table.Neighbours) {
+        Facts& facts = facts_[DeviceKey(n.RemoteDevice)];
+        if (facts.Platform.empty()) facts.Platform = n.RemotePlatform;
+        if (facts.ManagementIP.empty()) facts.ManagementIP = n.RemoteManagementIP;
+        if (facts.Capabilities.empty()) facts.Capabilities = n.Capabilities;
+      }
+    }
+  }
+
+  void Add(const ImportInput& input) {
+    for (const Neighbour& n : input.Table.Neighbours) {
+      const std::string localName = n.LocalDevice.empty() ? input.LocalDevice : n.LocalDevice;
+      WorkDevice* local = device(localName);
+      WorkDevice* remote = device(n.RemoteDevice);
+      if (!local || !remote) continue;
+      reporting_.insert(local->Record->ID);
+      if (n.LocalPort.empty()) {
+        ++plan_.Summary.NoLocalPort;
+        continue;
+      }
+      if (n.RemotePort.empty()) continue;
+      const std::optional<std::string> a = port(*local, n.LocalPort);
+      const std::optional<std::string> b = port(*remote, n.RemotePort);
+      if (a && b) cable(*local, *a, *remote, *b);
+    }
+  }
+
+  ImportPlan Finish() {
+    noteNotSeen();
+    place();
+    for (auto& [key, work] : devices_) {
+      if (work.New) plan_.NewDevices.push_back(work.Record);
+      if (work.Changed) plan_.ChangedDevices.push_back(work.Record);
+    }
+    plan_.Summary.DevicesAdded = static_cast<int>(plan_.NewDevices.size());
+    plan_.Summary.LinksAdded = static_cast<int>(plan_.NewLinks.size());
+    return std::move(plan_);
+  }
+
+ private:
+  WorkDevice* device(const std::string& reported) {
+    const std::string key = DeviceKey(reported);
+    if (key.empty()) return nullptr;
+    const Facts& facts = facts_[key];
+    auto found = devices_.find(key);
+    if (found == devices_.end()) {
+      found = devices_
+                  .emplace(key, WorkDevice{newDevice(reported, facts.Platform, facts.Capabilities),
+                                           true, false})
+                  .first;
+      order_.push_back(key);
+    }
+    WorkDevice& work = found->second;
+    if (work.Record->ManagementIP.empty() && !facts.ManagementIP.empty())
+      editable(work).ManagementIP = facts.ManagementIP;
+    return &work;
+  }
+
+  std::shared_ptr<ws::Device> newDevice(const std::string& reported, const std::string& platform,
+                                        const std::vector<std::string>& caps) {
+    const templates::Template* t = MatchTemplate(catalogue_, platform);
+    if (!t) {
+      const auto generic = std::find_if(catalogue_.begin(), catalogue_.end(),
+                                        [](const auto& c) { return c.ID == "generic-device"; });
+      if (generic != catalogue_.end()) t = &*generic;
+    }
+    std::shared_ptr<ws::Device> device;
+    if (t && makeDevice_) device = makeDevice_(*t);
+    if (!device) {
+      device = std::make_shared<ws::Device>();
+      device->ID = NewID();
+    }
+    device->Hostname = DisplayDeviceName(reported);
+    device->Role = RoleForCapabilities(caps);
+    return device;
+  }
+
+  // The record to change: a device of the diagram is copied once, so that the diagram keeps its
+  // own record until the plan is applied.
+  ws::Device& editable(WorkDevice& work) {
+    if (!work.New && !work.Changed) {
+      work.Record = std::make_shared<ws::Device>(*work.Record);
+      work.Changed = true;
+    }
+    return *work.Record;
+  }
+
+  std::optional<std::string> port(WorkDevice& work, const std::string& reported) {
+    std::vector<std::string> names, keys;
+    if (work.Record->Ports) {
+      for (const auto& [key, p] : *work.Record->Ports) {
+        if (!p) continue;
+        names.push_back(portLabel(*p, key));
+        keys.push_back(key);
+      }
+    }
+    const PortMatch match = MatchPort(reported, names);
+    if (match.Index) return keys[*match.Index];
+    if (match.Ambiguous) {
+      plan_.Summary.Conflicts.push_back(work.Record->Hostname + " " + reported +
+                                        ": the name fits more than one port");
+      return std::nullopt;
+    }
+    ws::Device& device = editable(work);
+    auto added = std::make_shared<ws::Port>();
+    added->ID = NewID();
+    added->Name = reported;
+    added->Side = "bottom";
+    added->Order = static_cast<int64_t>(device.Ports ? device.Ports->size() : 0) + 1;
+    Ensure(device.Ports)[added->ID] = added;
+    ++plan_.Summary.PortsAdded;
+    return added->ID;
+  }
+
+  std::string describe(const PortKey& end) const {
+    const std::shared_ptr<ws::Device> device = recordOf(end.first);
+    if (!device) return end.first + " " + end.second;
+    std::string name = end.second;
+    if (device->Ports)
+      if (const auto p = device->Ports->find(end.second); p != device->Ports->end() && p->second)
+        name = portLabel(*p->second, end.second);
+    return device->Hostname + " " + name;
+  }
+
+  std::shared_ptr<ws::Device> recordOf(const std::string& id) const {
+    for (const auto& [key, work] : devices_)
+      if (work.Record->ID == id) return work.Record;
+    return FindRecord(diagram_.Devices, id);
+  }
+
+  // One link per cable: the second report of a cable finds it made; a report that disagrees
+  // with the cable a port already has is a conflict.
+  void cable(WorkDevice& local, const std::string& localPort, WorkDevice& remote,
+             const std::string& remotePort) {
+    const PortKey a{local.Record->ID, localPort};
+    const PortKey b{remote.Record->ID, remotePort};
+    const auto farA = far_.find(a);
+    const auto farB = far_.find(b);
+    if (farA != far_.end() && farA->second == b) {
+      if (const auto link = linkAt_.find(a); link != linkAt_.end()) seen_.insert(link->second);
+      return;
+    }
+    const auto clash = farA != far_.end() ? farA : farB;
+    if (clash != far_.end()) {
+      const PortKey& mine = farA != far_.end() ? a : b;
+      plan_.Summary.Conflicts.push_back(describe(mine) + ": reported to " +
+                                        describe(mine == a ? b : a) + ", linked to " +
+                                        describe(clash->second));
+      return;
+    }
+    auto link = std::make_shared<ws::Link>();
+    link->ID = NewID();
+    link->PortA = {a.first, a.second};
+    link->PortB = {b.first, b.second};
+    const std::shared_ptr<ws::Port> pa = local.Record->Ports->at(a.second);
+    const std::shared_ptr<ws::Port> pb = remote.Record->Ports->at(b.second);
+    link->Kind = edit::LinkKindForPorts(pa->Kind, pb->Kind);
+    link->Label = portLabel(*pa, a.second) + " -> " + portLabel(*pb, b.second);
+    far_[a] = b;
+    far_[b] = a;
+    plan_.NewLinks.push_back(std::move(link));
+  }
+
+  void noteNotSeen() {
+    if (!diagram_.Links) return;
+    for (const auto& [id, link] : *diagram_.Links) {
+      if (!link || link->StackA || link->StackB || seen_.contains(id)) continue;
+      if (!reporting_.contains(link->PortA.DeviceID) && !reporting_.contains(link->PortB.DeviceID))
+        continue;
+      plan_.Summary.NotSeen.push_back(describe({link->PortA.DeviceID, link->PortA.PortID}) + " - " +
+                                      describe({link->PortB.DeviceID, link->PortB.PortID}));
+    }
+  }
+
+  // New devices go on rows beside the drawing, in the order they were first reported, each as
+  // wide as its most crowded side needs.
+  void place() {
+    double right = 0, top = 0;
+    bool any = false;
+    if (diagram_.Devices) {
+      for (const auto& [id, device] : *diagram_.Devices) {
+        if (!device) continue;
+        right = any ? std::max(right, device->PosX + estimatedWidth(*device))
+                    : device->PosX + estimatedWidth(*device);
+        top = any ? std::min(top, device->PosY) : device->PosY;
+        any = true;
+      }
+    }
+    constexpr double kGap = 120, kRowHeight = 220, kRowWidth = 2400;
+    const double left = any ? right + 2 * kGap : 0;
+    double x = left, y = top;
+    for (const std::string& key : order_) {
+      ws::Device& device = *devices_.at(key).Record;
+      const double width = estimatedWidth(device);
+      if (x > left && x + width > left + kRowWidth) {
+        x = left;
+        y += kRowHeight;
+      }
+      device.PosX = x;
+      device.PosY = y;
+      x += width + kGap;
+    }
+  }
+
+  // How wide the canvas draws the device: its ports 16 apart along the busiest long side.
+  static double estimatedWidth(const ws::Device& device) {
+    size_t top = 0, bottom = 0;
+    if (device.Ports) {
+      for (const auto& [key, port] : *device.Ports) {
+        if (!port) continue;
+        top += port->Side == "top";
+        bottom += port->Side == "bottom";
+      }
+    }
+    return std::max(140.0, 16.0 * static_cast<double>(std::max(top, bottom) + 1));
+  }
+
+  struct Facts {
+    std::string Platform;
+    std::string ManagementIP;
+    std::vector<std::string> Capabilities;
+  };
+
+  const ws::Diagram& diagram_;
+  const std::vector<templates::Template>& catalogue_;
+  std::map<std::string, Facts> facts_;  // by DeviceKey
+  const DeviceMaker& makeDevice_;
+  std::map<std::string, WorkDevice> devices_;  // by DeviceKey
+  std::vector<std::string> order_;             // keys of new devices, first report first
+  std::map<PortKey, PortKey> far_;             // each linked port's far end
+  std::map<PortKey, std::string> linkAt_;      // the diagram's link at each linked port
+  std::set<std::string> seen_;                 // links of the diagram a report confirmed
+  std::set<std::string> reporting_;            // ids of the devices that reported
+  ImportPlan plan_;
+};
+
+}  // namespace
+
+const templates::Template* MatchTemplate(const std::vector<templates::Template>& catalogue,
+                                         const std::string& platform) {
+  const std::string reported = squeezed(platform);
+  if (reported.empty()) return nullptr;
+  const templates::Template* best = nullptr;
+  size_t bestLength = 0;
+  for (const templates::Template& t : catalogue) {
+    // A model name of a few characters ("AP") would match half of every description.
+    for (const std::string* name : {&t.Model, &t.ID}) {
+      const std::string wanted = squeezed(*name);
+      if (wanted.size() < 4 || wanted.size() <= bestLength) continue;
+      if (reported.find(wanted) == std::string::npos) continue;
+      best = &t;
+      bestLength = wanted.size();
+    }
+  }
+  return best;
+}
+
+ImportPlan PlanImport(const ws::Diagram& diagram, const std::vector<ImportInput>& inputs,
+                      const std::vector<templates::Template>& catalogue,
+                      const DeviceMaker& makeDevice) {
+  Planner planner(diagram, catalogue, makeDevice);
+  planner.Learn(inputs);
+  for (const ImportInput& input : inputs) planner.Add(input);
+  return planner.Finish();
+}
+
+void ApplyPlan(ws::Diagram& diagram, const ImportPlan& plan) {
+  for (const auto& device : plan.NewDevices) Ensure(diagram.Devices)[device->ID] = device;
+  for (const auto& device : plan.ChangedDevices) Ensure(diagram.Devices)[device->ID] = device;
+  for (const auto& link : plan.NewLinks) Ensure(diagram.Links)[link->ID] = link;
+}
+
+std::string SummaryText(const ImportSummary& s) {
+  std::string text;
+  const auto line = [&](const char* what, int n) {
+    text += what;
+    text += ": " + std::to_string(n) + "\n";
+  };
+  line("Devices added", s.DevicesAdded);
+  line("Links added", s.LinksAdded);
+  line("Ports added to devices", s.PortsAdded);
+  line("Entries without a local port", s.NoLocalPort);
+  line("Conflicts", static_cast<int>(s.Conflicts.size()));
+  for (const std::string& c : s.Conflicts) text += "  " + c + "\n";
+  line("Links not seen", static_cast<int>(s.NotSeen.size()));
+  for (const std::string& n : s.NotSeen) text += "  " + n + "\n";
+  return text;
+}
+
+}  // namespace ws::neighbours
