@@ -91,6 +91,17 @@ Result<std::shared_ptr<SQLiteStore>> OpenSQLite(const std::string& path) {
   return store;
 }
 
+Result<std::shared_ptr<SQLiteStore>> OpenSQLiteReadOnly(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    Error e("templates: open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    sqlite3_close(db);
+    return Fail(e);
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  return std::make_shared<SQLiteStore>(db);
+}
+
 SQLiteStore::~SQLiteStore() { Close(); }
 
 Status SQLiteStore::Close() {

@@ -56,5 +56,8 @@ class SQLiteStore : public Store {
 
 // Opens (creating when missing) the template database at path.
 Result<std::shared_ptr<SQLiteStore>> OpenSQLite(const std::string& path);
+// Opens an existing template database only to read it: nothing is created or written, not even
+// its schema.
+Result<std::shared_ptr<SQLiteStore>> OpenSQLiteReadOnly(const std::string& path);
 
 }  // namespace ws::templates

@@ -33,6 +33,7 @@ class QToolBar;
 namespace ws::ui {
 
 class FindBar;
+class NeighbourImportDialog;
 class TemplateDock;
 
 // While alive, the application shows the busy cursor: opening or saving a large document takes
@@ -123,6 +124,10 @@ class MainWindow : public QMainWindow {
   void exportTemplates();
   void importNetBoxDeviceTypes();
   void importNetBoxDeviceTypeFolder();
+
+  // Neighbour tables into the diagram, as one step. `confirm` stands in for running the file
+  // dialog's table modally (tests); it answers whether to import.
+  void importNeighbours(const std::function<bool(NeighbourImportDialog&)>& confirm = {});
 
   // Closing asks about unsaved changes and may be refused.
   void quit();

@@ -68,6 +68,8 @@ Status MainWindow::setupMenus() {
     if (maybePromptSave()) (void)openDocumentPath(path);
   });
   file->addSeparator();
+  newAction(file, "Import Neighbours…", [this] { importNeighbours(); });
+  file->addSeparator();
   newAction(file, "Export PNG", [this] { exportPNG(); });
   newAction(file, "Export PDF", [this] { exportPDF(); });
   newAction(file, "Export Drawing…", [this] { exportDrawing(); });

@@ -1,0 +1,142 @@
+// wirescape-import run as a process, as a documentation pipeline runs it: good, damaged,
+// unknown and missing inputs, bad options, and --into leaving its document as it was.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "doc/document.h"
+#include "neighbour_fixtures.h"
+#include "test_support.h"
+
+namespace ws::test {
+namespace {
+
+constexpr const char* kAccessCables =
+    "side_a_device,side_a_name,side_b_device,side_b_name\n"
+    "access-1,Gi0/1,core-sw1,Te1/1/1\n"
+    "access-1,Gi0/5,phone-12,Port 1\n";
+
+struct Outcome {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+class ImportCommand : public testing::Test {
+ protected:
+  // Runs the program in a home that has no configuration folder, which must stay absent.
+  Outcome Import(const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(home.path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.path() + "/config"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(WS_IMPORT_BINARY, args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/config")) << "no per-user folder made";
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
+  }
+  QString File(const std::string& name) { return QString::fromStdString(files.file(name)); }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static size_t Count(const auto& records) { return records ? records->size() : 0; }
+
+  void SetUp() override {
+    WriteFile(files.file("core.txt"), kCoreCdp);
+    WriteFile(files.file("access.csv"), kAccessCables);
+    WriteFile(files.file("notes.txt"), "Remember to label the rack.\n");
+    WriteFile(files.file("broken.txt"),
+              "sw9#show cdp neighbors detail\n-----\nDevice ID: x\nPlatform: y\n");
+  }
+
+  TempDir home, files;
+};
+
+TEST_F(ImportCommand, WritesTheDiagramAndPrintsTheSummary) {
+  const Outcome run =
+      Import({File("net.topox"), File("core.txt"), "access-1=" + File("access.csv")});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out.rfind("Devices added: 4\nLinks added: 3\n", 0), 0u) << run.Out;
+  EXPECT_EQ(run.Err, "");
+  const auto doc = Load(files.file("net.topox"));
+  ASSERT_TRUE(doc) << doc.error().text();
+  EXPECT_EQ(Count((*doc)->Diagram->Devices), 4u);
+  EXPECT_EQ(Count((*doc)->Diagram->Links), 3u);
+
+  // Into that document: only what is new is added, and the document itself stays as it was.
+  const std::string before = Bytes(files.file("net.topox"));
+  WriteFile(files.file("more.csv"),
+            "side_a_device,side_a_name,side_b_device,side_b_name\naccess-1,Gi0/6,ap-3,eth0\n");
+  const Outcome into = Import({"--into", File("net.topox"), File("more.topox"), File("core.txt"),
+                               "access-1=" + File("more.csv")});
+  ASSERT_EQ(into.Status, 0) << into.Err;
+  EXPECT_EQ(into.Out.rfind("Devices added: 1\nLinks added: 1\n", 0), 0u) << into.Out;
+  EXPECT_EQ(Bytes(files.file("net.topox")), before);
+  const auto more = Load(files.file("more.topox"));
+  ASSERT_TRUE(more);
+  EXPECT_EQ(Count((*more)->Diagram->Devices), 5u);
+  EXPECT_EQ(Count((*more)->Diagram->Links), 4u);
+}
+
+TEST_F(ImportCommand, BadInputsWriteNothing) {
+  struct Case {
+    const char* name;
+    QStringList inputs;
+    int status;
+    std::string err;  // its first line
+  };
+  const Case cases[] = {
+      {"unknown format",
+       {File("core.txt"), File("notes.txt")},
+       1,
+       "wirescape-import: notes.txt: no known neighbour format"},
+      {"damaged block",
+       {File("broken.txt")},
+       1,
+       "wirescape-import: broken.txt: Cisco CDP: line 3: no Interface"},
+      {"missing file", {File("absent.txt")}, 1, "wirescape-import: absent.txt: "},
+      {"missing document",
+       {"--into", File("absent.topox"), File("core.txt")},
+       1,
+       "wirescape-import: cannot open "},
+      {"unknown option",
+       {"--colour", File("core.txt")},
+       2,
+       "wirescape-import: unknown option --colour"},
+      {"no input", {}, 2, "wirescape-import: needs an output file and at least one input"},
+      {"a layout not built",
+       {"--layout", "layered", File("core.txt")},
+       2,
+       "wirescape-import: --layout layered is not available; use --layout none"},
+  };
+  for (const Case& c : cases) {
+    QStringList args = c.inputs;
+    // The output goes before the inputs, after any options.
+    const qsizetype at = args.size() >= 2 && args[0].startsWith("--") ? 2 : 0;
+    args.insert(at, File("out.topox"));
+    const Outcome run = Import(args);
+    EXPECT_EQ(run.Status, c.status) << c.name;
+    EXPECT_EQ(run.Err.substr(0, c.err.size()), c.err) << c.name << ": " << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(files.file("out.topox"))) << c.name;
+  }
+}
+
+TEST_F(ImportCommand, HelpAndVersion) {
+  const Outcome help = Import({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Out.rfind("usage: wirescape-import ", 0), 0u);
+  const Outcome version = Import({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out.rfind("wirescape-import ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace ws::test
