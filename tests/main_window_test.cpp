@@ -245,10 +245,10 @@ TEST_F(MainWindowTest, MenusAndToolbarInOrder) {
   EXPECT_EQ(menus, (std::vector<std::string>{"File", "Edit", "View", "Diagram", "Templates",
                                              "Monitoring", "Tools", "Help"}));
   const auto menu = [&](int i) { return w->menuBar()->actions()[i]->menu(); };
-  EXPECT_EQ(
-      actionTexts(menu(0)),
-      (std::vector<std::string>{"New", "Open", "Save", "Save As", "Recent Files", "---",
-                                "Export PNG", "Export PDF", "Export Drawing…", "---", "Quit"}));
+  EXPECT_EQ(actionTexts(menu(0)),
+            (std::vector<std::string>{"New", "Open", "Save", "Save As", "Recent Files", "---",
+                                      "Import Neighbours…", "---", "Export PNG", "Export PDF",
+                                      "Export Drawing…", "---", "Quit"}));
   EXPECT_EQ(actionTexts(menu(1)),
             (std::vector<std::string>{"Undo", "Redo", "---", "Copy", "Paste", "Duplicate",
                                       "Select All", "---", "Find Device"}));

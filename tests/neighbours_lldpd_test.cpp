@@ -24,6 +24,12 @@ std::vector<Fields> fields(const NeighbourTable& table) {
   return out;
 }
 
+std::string repeated(const std::string& s, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += s;
+  return out;
+}
+
 // Reads text that must be lldpd output and must read.
 NeighbourTable read(const std::string& text) {
   const std::optional<Result<NeighbourTable>> read = ReadLldpd(text);
@@ -382,7 +388,7 @@ TEST(LldpdReader, DamagedOutputIsAnErrorNamingFormatAndLine) {
   const Case cases[] = {
       {"{\n  \"lldp\": {\n    \"interface\": {\"eth0\" {}}\n  }\n}\n", "lldpd JSON: line 3: "},
       {"{\n  \"lldp\": {\n    \"interface\": {\"eth0\": {\"chassis\": {", "lldpd JSON: line 3: "},
-      {"{\"lldp\": " + std::string(100000, '['), "lldpd JSON: line 1: nested more than"},
+      {"{\"lldp\": " + repeated("[", 100000), "lldpd JSON: line 1: nested more than"},
       {R"({"lldp": "none"})", "lldpd JSON: \"lldp\" holds no interface list"},
       {R"(<lldp label="LLDP neighbors">
  <interface label="Interface" name="eth0">
@@ -395,6 +401,7 @@ TEST(LldpdReader, DamagedOutputIsAnErrorNamingFormatAndLine) {
  <interface label="Interface" name="eth0">
 )",
        "lldpd XML: line 3: "},
+      {"<lldp>\n" + repeated("<a>", 100000), "lldpd XML: line 2: nested more than"},
       {"lldp.eth0.via=LLDP\nlldp.eth0.chassis.name=sw2\nlldp.eth0.port.ifname Gi1/0/1\n",
        "lldpd key-value: line 3: "},
       {"lldp.eth0.via=LLDP\n\nchassis.name=sw2\n", "lldpd key-value: line 3: "},

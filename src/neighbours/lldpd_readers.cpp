@@ -144,22 +144,20 @@ int lineAt(std::string_view text, size_t offset) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
 
-// ---------------------------------------------------------------------------------------------
-// JSON (-f json and -f json0)
-
 // Deeper than any lldpd output goes. A 16 MiB file of nothing but nesting would otherwise cost
 // gigabytes in a parsed tree or in the XML reader's element stack.
 constexpr int kMaxDepth = 64;
 
-// Far more than any device's neighbours take (a detailed neighbour is a few hundred), and few
-// enough that the parsed tree stays within some hundred megabytes whatever the file holds.
+// ---------------------------------------------------------------------------------------------
+// JSON (-f json and -f json0)
+
+// Far more than any device's neighbours take (a detailed neighbour is a few hundred values), and
+// few enough that the parsed tree stays within some hundred megabytes whatever the file holds.
 constexpr size_t kMaxJsonValues = 2'000'000;
 
 struct JsonScan {
   bool HasLldpKey = false;
   int TooDeepLine = 0;  // nonzero: where the nesting first passes kMaxDepth
-  // Just past the top value. A prompt pasted after the output is not the parser's business.
-  size_t End = std::string_view::npos;
 };
 
 // One pass over the raw text, before any parsing: whether the top object has an "lldp" member
@@ -192,10 +190,7 @@ JsonScan scanJson(std::string_view text) {
         return scan;
       }
     } else if (c == '}' || c == ']') {
-      if (--depth <= 0) {
-        scan.End = i + 1;
-        return scan;
-      }
+      if (--depth <= 0) return scan;  // the top value has ended
     }
     ++i;
   }
@@ -372,6 +367,82 @@ PortData readJsonPort(const Entry& entry) {
   return port;
 }
 
+// Builds the tree as nlohmann's own builder does, but stops once it holds kMaxJsonValues. The
+// library's callback parser cannot serve: it searches the whole enclosing list each time an
+// object ends, which takes minutes on a long list.
+class TreeBuilder final : public nlohmann::json_sax<Json> {
+ public:
+  explicit TreeBuilder(Json& root) : root_(root) {}
+
+  bool null() override { return add(nullptr); }
+  bool boolean(bool v) override { return add(v); }
+  bool number_integer(number_integer_t v) override { return add(v); }
+  bool number_unsigned(number_unsigned_t v) override { return add(v); }
+  bool number_float(number_float_t v, const string_t&) override { return add(v); }
+  bool string(string_t& v) override { return add(std::move(v)); }
+  bool binary(binary_t&) override { return true; }  // JSON text holds none
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& name) override {
+    if (!spend()) return false;
+    member_ = &(*stack_.back())[name];
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    errorByte_ = position;
+    error_ = e.what();
+    return false;
+  }
+
+  bool overBudget() const { return values_ > kMaxJsonValues; }
+  const std::string& error() const { return error_; }
+  size_t errorByte() const { return errorByte_; }
+
+ private:
+  bool spend() { return ++values_ <= kMaxJsonValues; }
+
+  // Where the value now arriving goes: the root, a new list element, or the member just keyed.
+  Json* place() {
+    if (stack_.empty()) return &root_;
+    Json& top = *stack_.back();
+    if (top.is_array()) {
+      top.get_ref<Json::array_t&>().emplace_back();
+      return &top.back();
+    }
+    return member_;
+  }
+
+  template <class V>
+  bool add(V&& v) {
+    if (!spend()) return false;
+    *place() = Json(std::forward<V>(v));
+    return true;
+  }
+
+  bool open(Json container) {
+    if (!spend()) return false;
+    Json* slot = place();
+    *slot = std::move(container);
+    stack_.push_back(slot);
+    return true;
+  }
+
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  std::vector<Json*> stack_;  // the open containers, innermost last
+  Json* member_ = nullptr;
+  size_t values_ = 0;
+  size_t errorByte_ = 0;
+  std::string error_;
+};
+
 Result<NeighbourTable> readJson(std::string_view raw) {
   const std::string repaired = repairUtf8(raw);
   const JsonScan scan = scanJson(repaired);
@@ -380,31 +451,20 @@ Result<NeighbourTable> readJson(std::string_view raw) {
                 std::to_string(kMaxDepth) + " levels deep");
   }
   Json doc;
-  size_t values = 0;
-  // Past the budget everything is dropped as it arrives, so the tree stops growing; the count
-  // decides afterwards.
-  const Json::parser_callback_t budget = [&values](int, Json::parse_event_t event, Json&) {
-    if (event == Json::parse_event_t::object_end || event == Json::parse_event_t::array_end) {
-      return values <= kMaxJsonValues;
+  TreeBuilder builder(doc);
+  // Not strict: a prompt pasted after the output is left unread.
+  if (!Json::sax_parse(repaired.begin(), repaired.end(), &builder, Json::input_format_t::json,
+                       /*strict=*/false)) {
+    if (builder.overBudget()) {
+      return Fail("lldpd JSON: more than " + std::to_string(kMaxJsonValues) +
+                  " values, far more than any neighbour list");
     }
-    return ++values <= kMaxJsonValues;
-  };
-  try {
-    const char* begin = repaired.data();
-    doc = Json::parse(begin, begin + std::min(scan.End, repaired.size()), budget);
-  } catch (const Json::parse_error& e) {
-    // byte is 1-based and points at the character that failed.
-    const size_t at = e.byte > 0 ? e.byte - 1 : 0;
+    // The position is 1-based and counts the character that failed.
+    const size_t at = builder.errorByte() > 0 ? builder.errorByte() - 1 : 0;
     return Fail("lldpd JSON: line " + std::to_string(lineAt(repaired, at)) + ": " +
-                jsonErrorText(e.what()));
-  } catch (const Json::exception& e) {
-    return Fail("lldpd JSON: " + jsonErrorText(e.what()));
+                jsonErrorText(builder.error()));
   }
 
-  if (values > kMaxJsonValues) {
-    return Fail("lldpd JSON: more than " + std::to_string(kMaxJsonValues) +
-                " values, far more than any neighbour list");
-  }
   const Json* lldp = member(doc, "lldp");
   if (!lldp || !(lldp->is_object() || lldp->is_array())) {
     return Fail("lldpd JSON: \"lldp\" holds no interface list");
@@ -479,7 +539,8 @@ Result<NeighbourTable> readXml(std::string_view raw) {
   QString fieldText;
 
   const auto store = [&] {
-    std::string value = fieldText.toStdString();
+    // Hand-indented files put line breaks around a value; no name or address holds them.
+    std::string value = fieldText.trimmed().toStdString();
     switch (field) {
       case Field::ChassisId:
         block.Chassis.back().Id = std::move(value);
@@ -599,12 +660,12 @@ Result<NeighbourTable> readKeyValue(std::string_view text) {
   NeighbourTable table;
   table.Kind = Format::LldpdKeyValue;
   Block block;
-  bool open = false;
+  bool inBlock = false;
   bool sawVia = false;
   bool sawRid = false;
-  const auto close = [&] {
-    if (open) appendNeighbours(block, table.Neighbours);
-    open = false;
+  const auto finishBlock = [&] {
+    if (inBlock) appendNeighbours(block, table.Neighbours);
+    inBlock = false;
   };
   int lineNo = 0;
   size_t pos = 0;
@@ -645,10 +706,10 @@ Result<NeighbourTable> readKeyValue(std::string_view text) {
     const bool repeated = (child == "via" && sawVia) || (child == "rid" && sawRid) ||
                           (child == "chassis" && rest == "name" && !block.Chassis.empty() &&
                            !block.Chassis.front().Name.empty());
-    if (!open || iface != block.Interface || repeated) {
-      close();
+    if (!inBlock || iface != block.Interface || repeated) {
+      finishBlock();
       block = Block::Start(std::string(iface), lineNo);
-      open = true;
+      inBlock = true;
       sawVia = false;
       sawRid = false;
     }
@@ -683,7 +744,7 @@ Result<NeighbourTable> readKeyValue(std::string_view text) {
       }
     }
   }
-  close();
+  finishBlock();
   return table;
 }
 
