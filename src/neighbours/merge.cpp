@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -253,16 +254,22 @@ class Planner {
         any = true;
       }
     }
-    constexpr double kGap = 120, kRowHeight = 220, kRowWidth = 2400;
+    constexpr double kGap = 120, kRowHeight = 240;
+    // About as many rows as columns, so that the new devices make a block, not a long line.
+    const auto perRow =
+        static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(order_.size()))));
     const double left = any ? right + 2 * kGap : 0;
     double x = left, y = top;
+    size_t inRow = 0;
     for (const std::string& key : order_) {
       ws::Device& device = *devices_.at(key).Record;
       const double width = estimatedWidth(device);
-      if (x > left && x + width > left + kRowWidth) {
+      if (inRow == perRow) {
         x = left;
         y += kRowHeight;
+        inRow = 0;
       }
+      ++inRow;
       device.PosX = x;
       device.PosY = y;
       x += width + kGap;

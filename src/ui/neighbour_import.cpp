@@ -142,7 +142,10 @@ void MainWindow::importNeighbours(const std::function<bool(NeighbourImportDialog
   const auto makeDevice = [](const templates::Template& t) { return deviceFromTemplate(t, {}); };
   const neighbours::ImportPlan plan =
       neighbours::PlanImport(*canvas_->Diagram(), inputs, *catalogue, makeDevice);
+  const bool wasEmpty = !canvas_->Diagram()->Devices || canvas_->Diagram()->Devices->empty();
   canvas_->Editor->Apply(importChange(*canvas_->Diagram(), plan));
+  // A network imported into an empty diagram is shown whole; into a drawing, the view stays.
+  if (wasEmpty && !plan.NewDevices.empty()) fitScene();
   prompts_.Inform(this, caption,
                   toQ(neighbours::SummaryText(plan.Summary) + skippedFilesText(files)));
 }
