@@ -9,6 +9,7 @@ install(TARGETS wirescape
 if(TARGET wirescape-render)
   install(TARGETS wirescape-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+install(TARGETS wirescape-import RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(ws_packaging ${PROJECT_SOURCE_DIR}/packaging)
 install(FILES ${ws_packaging}/wirescape.desktop

@@ -9,7 +9,7 @@ endif()
 
 set(failures "")
 
-set(programs wirescape)
+set(programs wirescape wirescape-import)
 if(WITH_RENDER)
   list(APPEND programs wirescape-render)
 endif()
