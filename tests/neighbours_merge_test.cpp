@@ -1,10 +1,13 @@
 // Merging neighbour tables into a diagram: one link per cable, devices from templates, ports
 // matched by their abbreviations or added, conflicts and links not seen reported, and a second
-// import of the same data adding nothing.
+// import of the same data adding nothing. And the files refused before anything is merged.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "model/id.h"
 #include "neighbours/merge.h"
+#include "neighbours/read.h"
 
 namespace ws::neighbours {
 namespace {
@@ -222,6 +226,43 @@ TEST(MatchTemplate, TheLongestModelTheReportNames) {
     const templates::Template* t = MatchTemplate(Catalogue(), c.platform);
     EXPECT_EQ(t ? t->ID : "", c.id) << c.platform;
   }
+}
+
+// Files are refused whole, with their name and reason, before any of them is applied.
+TEST(ReadNeighbourFile, RefusesWhatIsNoNeighbourTable) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ws-neighbour-files-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  };
+  const std::string big = write("big.txt", "");
+  std::filesystem::resize_file(big, kMaxNeighbourFileSize + 1);
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {big, "big.txt: larger than 16 MiB"},
+      {write("image.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "image.png: not text"},
+      {write("notes.txt", "Rack 4 is full.\n"), "notes.txt: no known neighbour format"},
+      {write("cut.csv", "side_a_device,side_a_name,side_b_device,side_b_name\nsw1,\"Gi0/1\n"),
+       "cut.csv: Cable CSV: line 2: unterminated quote"},
+      {(dir / "absent.txt").string(), "absent.txt: "},
+  };
+  for (const Case& c : cases) {
+    const Result<NeighbourTable> read = ReadNeighbourFile(c.path);
+    ASSERT_FALSE(read) << c.path;
+    EXPECT_EQ(read.error().text().substr(0, c.error.size()), c.error);
+  }
+  // Exactly 16 MiB is still read.
+  std::string csv = "side_a_device,side_a_name,side_b_device,side_b_name\na,1,b,2\n";
+  csv.resize(static_cast<size_t>(kMaxNeighbourFileSize), '\n');
+  const Result<NeighbourTable> full = ReadNeighbourFile(write("full.csv", csv));
+  ASSERT_TRUE(full) << full.error().text();
+  EXPECT_EQ(full->Neighbours.size(), 1u);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
