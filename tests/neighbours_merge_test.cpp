@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,70 @@ TEST(PlanImport, ReportsThatDisagreeAreConflictsNotSecondLinks) {
   ASSERT_EQ(plan.Summary.Conflicts.size(), 1u);
   EXPECT_EQ(plan.Summary.Conflicts[0],
             "b GigabitEthernet0/2: reported to c GigabitEthernet0/3, linked to a Gi0/1");
+}
+
+// Two members under one parent interface make a port channel as the dialog makes one: a
+// channel port on each device listing its members, and a logical link between the two. Both
+// ends reporting the bundle make it once; importing again adds and changes nothing.
+TEST(PlanImport, MembersUnderOneParentBecomeAPortChannel) {
+  const auto member = [](const std::string& local, const std::string& remote,
+                         const std::string& remotePort, const std::string& parent) {
+    Neighbour n = Seen(local, remote, remotePort);
+    n.LocalParent = parent;
+    return n;
+  };
+  const std::vector<ImportInput> inputs = {
+      From("edge-1", {member("ge-0/0/0", "edge-2", "ge-0/0/4", "ae0"),
+                      member("ge-0/0/1", "edge-2", "ge-0/0/5", "ae0")}),
+      From("edge-2", {member("ge-0/0/4", "edge-1", "ge-0/0/0", "ae3"),
+                      member("ge-0/0/5", "edge-1", "ge-0/0/1", "ae3")}),
+  };
+  Diagram d;
+  const ImportPlan plan = Plan(d, inputs);
+  EXPECT_EQ(plan.Summary.ChannelsAdded, 1);
+  EXPECT_EQ(plan.Summary.LinksAdded, 3) << "two members and the channel";
+  EXPECT_TRUE(plan.Summary.Conflicts.empty()) << plan.Summary.Conflicts.front();
+  ApplyPlan(d, plan);
+
+  const auto channelOf = [&](const std::string& host) -> std::shared_ptr<Port> {
+    for (const auto& [key, port] : *ByHost(d, host)->Ports)
+      if (port->Kind == "port-channel") return port;
+    return nullptr;
+  };
+  const auto memberNames = [&](const std::string& host) {
+    std::vector<std::string> names;
+    for (const std::string& key : channelOf(host)->ChannelMembers)
+      names.push_back(ByHost(d, host)->Ports->at(key)->Name);
+    return names;
+  };
+  ASSERT_TRUE(channelOf("edge-1") && channelOf("edge-2"));
+  EXPECT_EQ(channelOf("edge-1")->Name, "ae0");
+  EXPECT_EQ(channelOf("edge-2")->Name, "ae3");
+  EXPECT_EQ(memberNames("edge-1"), (std::vector<std::string>{"ge-0/0/0", "ge-0/0/1"}));
+  EXPECT_EQ(memberNames("edge-2"), (std::vector<std::string>{"ge-0/0/4", "ge-0/0/5"}));
+  size_t logical = 0;
+  for (const auto& [id, link] : *d.Links) {
+    if (link->Kind != "logical") continue;
+    ++logical;
+    EXPECT_EQ(link->Label, "ae0");
+    const std::set<std::string> ends = {link->PortA.PortID, link->PortB.PortID};
+    EXPECT_EQ(ends, (std::set<std::string>{channelOf("edge-1")->ID, channelOf("edge-2")->ID}));
+  }
+  EXPECT_EQ(logical, 1u);
+
+  const ImportPlan again = Plan(d, inputs);
+  EXPECT_TRUE(again.NewLinks.empty());
+  EXPECT_TRUE(again.ChangedDevices.empty());
+  EXPECT_EQ(again.Summary.ChannelsAdded, 0);
+
+  // Reported by one end only, the far channel takes the dialog's default name.
+  Diagram one;
+  ApplyPlan(one, Plan(one, {inputs[0]}));
+  std::vector<std::string> farChannels;
+  for (const auto& [key, port] : *ByHost(one, "edge-2")->Ports)
+    if (port->Kind == "port-channel") farChannels.push_back(port->Name);
+  EXPECT_EQ(farChannels,
+            std::vector<std::string>{"Port Channel " + ByHost(one, "edge-2")->ID.substr(0, 6)});
 }
 
 TEST(PlanImport, EntriesWithoutALocalPortMakeTheDeviceOnly) {

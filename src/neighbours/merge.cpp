@@ -10,6 +10,7 @@
 
 #include "edit/link_rules.h"
 #include "model/id.h"
+#include "model/text.h"
 #include "neighbours/port_names.h"
 
 namespace ws::neighbours {
@@ -46,7 +47,9 @@ class Planner {
       for (const auto& [id, device] : *diagram.Devices) {
         if (!device) continue;
         const std::string key = DeviceKey(device->Hostname);
-        if (!key.empty() && !devices_.contains(key)) devices_[key] = {device, false, false};
+        if (key.empty() || devices_.contains(key)) continue;
+        devices_[key] = {device, false, false};
+        keyOf_[device->ID] = key;
       }
     }
     if (diagram.Links) {
@@ -89,11 +92,18 @@ class Planner {
       if (n.RemotePort.empty()) continue;
       const std::optional<std::string> a = port(*local, n.LocalPort);
       const std::optional<std::string> b = port(*remote, n.RemotePort);
-      if (a && b) cable(*local, *a, *remote, *b);
+      if (!a || !b || !cable(*local, *a, *remote, *b) || n.LocalParent.empty()) continue;
+      const std::string& localID = local->Record->ID;
+      parentOf_[{localID, *a}] = n.LocalParent;
+      auto& members = bundles_[{localID, n.LocalParent}];
+      if (members.empty()) bundleOrder_.push_back({localID, n.LocalParent});
+      members.push_back({*a, {remote->Record->ID, *b}});
     }
   }
 
   ImportPlan Finish() {
+    // In the order reported, so that the first report of a channel names its link.
+    for (const auto& owner : bundleOrder_) bundle(owner.first, owner.second, bundles_.at(owner));
     noteNotSeen();
     place();
     for (auto& [key, work] : devices_) {
@@ -117,6 +127,7 @@ class Planner {
                                            true, false})
                   .first;
       order_.push_back(key);
+      keyOf_[found->second.Record->ID] = key;
     }
     WorkDevice& work = found->second;
     if (work.Record->ManagementIP.empty() && !facts.ManagementIP.empty())
@@ -198,7 +209,7 @@ class Planner {
 
   // One link per cable: the second report of a cable finds it made; a report that disagrees
   // with the cable a port already has is a conflict.
-  void cable(WorkDevice& local, const std::string& localPort, WorkDevice& remote,
+  bool cable(WorkDevice& local, const std::string& localPort, WorkDevice& remote,
              const std::string& remotePort) {
     const PortKey a{local.Record->ID, localPort};
     const PortKey b{remote.Record->ID, remotePort};
@@ -206,7 +217,7 @@ class Planner {
     const auto farB = far_.find(b);
     if (farA != far_.end() && farA->second == b) {
       if (const auto link = linkAt_.find(a); link != linkAt_.end()) seen_.insert(link->second);
-      return;
+      return true;
     }
     const auto clash = farA != far_.end() ? farA : farB;
     if (clash != far_.end()) {
@@ -214,7 +225,7 @@ class Planner {
       plan_.Summary.Conflicts.push_back(describe(mine) + ": reported to " +
                                         describe(mine == a ? b : a) + ", linked to " +
                                         describe(clash->second));
-      return;
+      return false;
     }
     auto link = std::make_shared<ws::Link>();
     link->ID = NewID();
@@ -227,6 +238,111 @@ class Planner {
     far_[a] = b;
     far_[b] = a;
     plan_.NewLinks.push_back(std::move(link));
+    return true;
+  }
+
+  // Members reported under one parent interface become a port channel as the port-channel
+  // dialog makes one: a "port-channel" port on each device listing its member ports, and a
+  // logical link between the two. The far end's channel takes the parent its own report names,
+  // else the dialog's default name.
+  void bundle(const std::string& deviceID, const std::string& parent,
+              const std::vector<std::pair<std::string, PortKey>>& members) {
+    const std::string farID = members.front().second.first;
+    for (const auto& [local, far] : members) {
+      if (far.first == farID) continue;
+      plan_.Summary.Conflicts.push_back(describe({deviceID, local}) + ": " + parent +
+                                        " has members on more than one device");
+      return;
+    }
+    std::vector<std::string> near, farPorts;
+    std::string farParent;
+    for (const auto& [local, far] : members) {
+      near.push_back(local);
+      farPorts.push_back(far.second);
+      if (const auto named = parentOf_.find(far); named != parentOf_.end())
+        farParent = named->second;
+    }
+    WorkDevice& a = devices_.at(keyOf_.at(deviceID));
+    WorkDevice& b = devices_.at(keyOf_.at(farID));
+    if (farParent.empty()) farParent = "Port Channel " + farID.substr(0, 6);
+    // Imported before: nothing to add, and the devices are left as they are.
+    const std::optional<std::string> oldA = findChannel(*a.Record, parent, near);
+    const std::optional<std::string> oldB = findChannel(*b.Record, farParent, farPorts);
+    if (oldA && oldB) {
+      const auto linked = far_.find({deviceID, *oldA});
+      if (linked != far_.end() && linked->second == PortKey{farID, *oldB}) {
+        if (const auto link = linkAt_.find({deviceID, *oldA}); link != linkAt_.end())
+          seen_.insert(link->second);
+        return;
+      }
+    }
+    const PortKey channelA{deviceID, channelPort(a, parent, near)};
+    const PortKey channelB{farID, channelPort(b, farParent, farPorts)};
+    if (const auto linked = far_.find(channelA); linked != far_.end()) {
+      if (const auto link = linkAt_.find(channelA); link != linkAt_.end())
+        seen_.insert(link->second);
+      return;  // the channel's link is there already, or the far end's report made it
+    }
+    auto link = std::make_shared<ws::Link>();
+    link->ID = NewID();
+    link->PortA = {channelA.first, channelA.second};
+    link->PortB = {channelB.first, channelB.second};
+    link->Kind = "logical";
+    link->Label = parent;
+    far_[channelA] = channelB;
+    far_[channelB] = channelA;
+    plan_.NewLinks.push_back(std::move(link));
+    ++plan_.Summary.ChannelsAdded;
+  }
+
+  static bool sameName(const std::string& a, const std::string& b) {
+    return AsciiLower(TrimSpace(a)) == AsciiLower(TrimSpace(b));
+  }
+
+  // The device's channel port of that name when it already lists every member.
+  static std::optional<std::string> findChannel(const ws::Device& device, const std::string& name,
+                                                const std::vector<std::string>& members) {
+    if (!device.Ports) return std::nullopt;
+    for (const auto& [key, port] : *device.Ports) {
+      if (!port || !sameName(port->Name, name) || !edit::IsLogicalPortKind(port->Kind)) continue;
+      for (const std::string& member : members)
+        if (std::find(port->ChannelMembers.begin(), port->ChannelMembers.end(), member) ==
+            port->ChannelMembers.end())
+          return std::nullopt;
+      return key;
+    }
+    return std::nullopt;
+  }
+
+  // The device's channel port of that name, made when missing, listing the members (at most 16,
+  // as the dialog takes).
+  std::string channelPort(WorkDevice& work, const std::string& name,
+                          const std::vector<std::string>& members) {
+    ws::Device& device = editable(work);
+    RecordMap<ws::Port>& ports = Ensure(device.Ports);
+    std::shared_ptr<ws::Port> port;
+    for (auto& [key, held] : ports) {
+      if (!held || !sameName(held->Name, name) || !edit::IsLogicalPortKind(held->Kind)) continue;
+      held = std::make_shared<ws::Port>(*held);  // the diagram keeps its own record
+      port = held;
+      break;
+    }
+    if (!port) {
+      port = std::make_shared<ws::Port>();
+      port->ID = NewID();
+      port->Name = name;
+      port->Kind = "port-channel";
+      port->Side = "top";
+      port->Order = static_cast<int64_t>(ports.size()) + 1;
+      ports[port->ID] = port;
+    }
+    for (const std::string& member : members) {
+      if (port->ChannelMembers.size() >= 16) break;
+      if (std::find(port->ChannelMembers.begin(), port->ChannelMembers.end(), member) ==
+          port->ChannelMembers.end())
+        port->ChannelMembers.push_back(member);
+    }
+    return port->ID;
   }
 
   void noteNotSeen() {
@@ -305,6 +421,12 @@ class Planner {
   std::map<PortKey, std::string> linkAt_;      // the diagram's link at each linked port
   std::set<std::string> seen_;                 // links of the diagram a report confirmed
   std::set<std::string> reporting_;            // ids of the devices that reported
+  std::map<std::string, std::string> keyOf_;   // device id -> DeviceKey
+  std::map<PortKey, std::string> parentOf_;    // member port -> its reported parent
+  // (device id, parent) -> each member: its port, and the far end of its cable
+  std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, PortKey>>>
+      bundles_;
+  std::vector<std::pair<std::string, std::string>> bundleOrder_;  // bundles' keys, first first
   ImportPlan plan_;
 };
 
@@ -353,6 +475,7 @@ std::string SummaryText(const ImportSummary& s) {
   line("Devices added", s.DevicesAdded);
   line("Links added", s.LinksAdded);
   line("Ports added to devices", s.PortsAdded);
+  line("Port channels added", s.ChannelsAdded);
   line("Entries without a local port", s.NoLocalPort);
   line("Conflicts", static_cast<int>(s.Conflicts.size()));
   for (const std::string& c : s.Conflicts) text += "  " + c + "\n";

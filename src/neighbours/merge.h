@@ -27,6 +27,7 @@ struct ImportSummary {
   int DevicesAdded = 0;
   int LinksAdded = 0;
   int PortsAdded = 0;                  // ports added to devices that lacked a reported one
+  int ChannelsAdded = 0;               // port channels made from members reported under one parent
   int NoLocalPort = 0;                 // entries that name no local port: a device, but no link
   std::vector<std::string> Conflicts;  // reports of one port that disagree, and ambiguous names
   std::vector<std::string> NotSeen;    // links of the diagram that no report mentions
