@@ -94,6 +94,21 @@ TEST_F(NeighbourImportWindow, TheDialogListsTheFilesAndOneUndoTakesTheImportBack
   EXPECT_TRUE(w->Canvas()->Scene->Devices.empty());
 }
 
+// A device's table whose device the user cleared is skipped and said so; a cable list, which
+// names both ends of every cable, needs none.
+TEST_F(NeighbourImportWindow, AFileWithoutItsDeviceIsSkipped) {
+  w->importNeighbours([&](ui::NeighbourImportDialog& dialog) {
+    dialog.Table()->item(0, 2)->setText("  ");
+    dialog.Table()->item(1, 2)->setText("");
+    return true;
+  });
+  EXPECT_EQ(count(diagram().Devices), 3u) << "access-1, core-sw1 and phone-12 of the cables";
+  ASSERT_EQ(informs.size(), 1u);
+  EXPECT_NE(informs[0].find("Files skipped:\n  core.txt: no device named\n"), std::string::npos)
+      << informs[0];
+  EXPECT_EQ(informs[0].find("cables.csv"), std::string::npos) << informs[0];
+}
+
 TEST_F(NeighbourImportWindow, TheFileMenuRunsItAndCancelChangesNothing) {
   QAction* action = fileAction(*w, "Import Neighbours…");
   ASSERT_NE(action, nullptr);

@@ -58,10 +58,24 @@ edit::Change importChange(const ws::Diagram& diagram, const neighbours::ImportPl
   return change;
 }
 
+bool needsDevice(const NeighbourFile& file) {
+  if (!file.Table || !file.LocalDevice.empty()) return false;
+  // A cable list names both ends of every row; other tables are one device's view.
+  for (const neighbours::Neighbour& n : file.Table->Neighbours)
+    if (n.LocalDevice.empty()) return true;
+  return false;
+}
+
 std::string skippedFilesText(const std::vector<NeighbourFile>& files) {
   std::string text;
-  for (const NeighbourFile& file : files)
-    if (!file.Table) text += "  " + file.Table.error().text() + "\n";
+  for (const NeighbourFile& file : files) {
+    if (!file.Table) {
+      text += "  " + file.Table.error().text() + "\n";
+    } else if (needsDevice(file)) {
+      // The device column was cleared: whose neighbours these are is not known.
+      text += "  " + fileName(file.Path) + ": no device named\n";
+    }
+  }
   return text.empty() ? text : "Files skipped:\n" + text;
 }
 
@@ -132,7 +146,7 @@ void MainWindow::importNeighbours(const std::function<bool(NeighbourImportDialog
 
   std::vector<neighbours::ImportInput> inputs;
   for (const NeighbourFile& file : files)
-    if (file.Table && !file.LocalDevice.empty())
+    if (file.Table && !needsDevice(file))
       inputs.push_back({fileName(file.Path), file.LocalDevice, *file.Table});
   Result<std::vector<templates::Template>> catalogue = templates_->List();
   if (!catalogue) {

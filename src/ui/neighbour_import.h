@@ -31,7 +31,10 @@ std::vector<NeighbourFile> readNeighbourFiles(const std::vector<std::string>& pa
 // revised in place.
 edit::Change importChange(const ws::Diagram& diagram, const neighbours::ImportPlan& plan);
 
-// The files that could not be read, one line each, for the summary.
+// Whether the file is one device's table with no device named for it (its name cleared).
+bool needsDevice(const NeighbourFile& file);
+
+// The files that could not be read or name no reporting device, one line each, for the summary.
 std::string skippedFilesText(const std::vector<NeighbourFile>& files);
 
 class NeighbourImportDialog final : public QDialog {
