@@ -5,13 +5,16 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "doc/document.h"
 #include "neighbour_fixtures.h"
+#include "templates/store.h"
 #include "test_support.h"
 
 namespace ws::test {
@@ -38,7 +41,8 @@ class ImportCommand : public testing::Test {
     p.setProcessEnvironment(env);
     p.start(WS_IMPORT_BINARY, args);
     EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_FALSE(std::filesystem::exists(home.path() + "/config")) << "no per-user folder made";
+    EXPECT_EQ(std::filesystem::exists(home.path() + "/config"), hasStore)
+        << "no per-user folder made";
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
   }
@@ -58,6 +62,7 @@ class ImportCommand : public testing::Test {
   }
 
   TempDir home, files;
+  bool hasStore = false;  // the home has a template store of the user's own
 };
 
 TEST_F(ImportCommand, WritesTheDiagramAndPrintsTheSummary) {
@@ -127,6 +132,45 @@ TEST_F(ImportCommand, BadInputsWriteNothing) {
     EXPECT_EQ(run.Err.substr(0, c.err.size()), c.err) << c.name << ": " << run.Err;
     EXPECT_FALSE(std::filesystem::exists(files.file("out.topox"))) << c.name;
   }
+}
+
+// The user's own templates are used, and their store is only read.
+TEST_F(ImportCommand, ReadsTheUsersTemplatesWithoutWritingThem) {
+  const std::string db = home.path() + "/config/Wirescape/templates.db";
+  {
+    auto store = templates::OpenSQLite(db);
+    ASSERT_TRUE(store) << store.error().text();
+    templates::Template own;
+    own.ID = "acme-sw9000";
+    own.Vendor = "Acme";
+    own.Model = "SW9000-24";
+    own.Category = "switch";
+    ASSERT_TRUE((*store)->Upsert(&own));
+  }
+  hasStore = true;
+  const std::string before = Bytes(db);
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path() + "/config/Wirescape"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> filesBefore = listing();
+  WriteFile(files.file("acme.txt"),
+            "dist-1#show cdp neighbors detail\n-------------------------\nDevice ID: leaf-4\n"
+            "Platform: Acme SW9000-24,  Capabilities: Switch\n"
+            "Interface: Ethernet1/1,  Port ID (outgoing port): port1\n");
+  const Outcome run = Import({File("acme.topox"), File("acme.txt")});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const auto doc = Load(files.file("acme.topox"));
+  ASSERT_TRUE(doc);
+  std::string leafTemplate;
+  for (const auto& [id, device] : *(*doc)->Diagram->Devices)
+    if (device->Hostname == "leaf-4") leafTemplate = device->TemplateID;
+  EXPECT_EQ(leafTemplate, "acme-sw9000");
+  EXPECT_EQ(Bytes(db), before);
+  EXPECT_EQ(listing(), filesBefore);
 }
 
 TEST_F(ImportCommand, HelpAndVersion) {

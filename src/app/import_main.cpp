@@ -102,7 +102,7 @@ std::optional<int> parseArgs(const QStringList& argv, Args& args) {
 // The user's templates when their store exists, read-only; else the built-in ones.
 ws::Result<std::vector<ws::templates::Template>> catalogue() {
   if (const auto dir = ws::UserConfigDir()) {
-    const std::string path = *dir + "/templates.db";
+    const std::string path = *dir + "/Wirescape/templates.db";
     if (std::filesystem::exists(path)) {
       if (auto store = ws::templates::OpenSQLiteReadOnly(path)) {
         auto list = (*store)->List();
