@@ -81,14 +81,6 @@ std::shared_ptr<PortItem> newDevicePort(const QString& deviceID, const std::stri
   return item;
 }
 
-std::vector<PortPlacing> placingOf(const RecordMap<ws::Port>& ports) {
-  std::vector<PortPlacing> placing;
-  placing.reserve(ports.size());
-  for (const auto& [key, port] : ports)
-    if (port) placing.push_back({port->Side, port->Order});
-  return placing;
-}
-
 // How far port ellipses reach out of the box and into it, so that they straddle its border.
 constexpr PortInset kDevicePortInset{6, 2};
 // The room left between a label's text and the ellipses of the side it is on.
@@ -164,6 +156,14 @@ void DeviceItem::UpdatePortLayout() {
 
 void DeviceItem::UpdatePortVisibility() {
   for (const auto& [key, port] : Ports) port->Ellipse->setVisible(ForceShow || port->LinkCount > 0);
+}
+
+std::vector<PortPlacing> placingOf(const RecordMap<ws::Port>& ports) {
+  std::vector<PortPlacing> placing;
+  placing.reserve(ports.size());
+  for (const auto& [key, port] : ports)
+    if (port) placing.push_back({port->Side, port->Order});
+  return placing;
 }
 
 std::shared_ptr<DeviceItem> newDeviceItem(const ws::Device& device,

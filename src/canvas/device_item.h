@@ -15,8 +15,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "canvas/item_tags.h"
+#include "canvas/port_layout.h"
 #include "model/diagram.h"
 
 namespace ws::canvas {
@@ -115,6 +117,9 @@ struct DeviceItem {
   void UpdatePortLayout();
   void UpdatePortVisibility();
 };
+
+// Where each port of a device sits, in map order, for the port layout.
+std::vector<PortPlacing> placingOf(const RecordMap<ws::Port>& ports);
 
 // Builds the item from the record, its icon read from the built-in icon set. Neither placed
 // in a scene nor laid out.

@@ -140,10 +140,7 @@ void StackItem::fitPorts(const ws::Stack& stack, const RecordMap<ws::Device>* de
   for (const ws::StackMember* member : membersInOrder(stack)) {
     const ws::Device* device = findDevice(devices, member->DeviceID);
     if (!device || !device->Ports) continue;
-    std::vector<PortPlacing> placing;
-    for (const auto& [key, port] : *device->Ports)
-      if (port) placing.push_back({port->Side, port->Order});
-    band = band.expandedTo(sizeForPorts(placing, natural, kStackPortPitch));
+    band = band.expandedTo(sizeForPorts(placingOf(*device->Ports), natural, kStackPortPitch));
   }
   Width = band.width() + 2 * kBandInset;
   MemberHeight = band.height();

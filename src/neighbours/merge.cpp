@@ -202,8 +202,8 @@ class Planner {
   }
 
   std::shared_ptr<ws::Device> recordOf(const std::string& id) const {
-    for (const auto& [key, work] : devices_)
-      if (work.Record->ID == id) return work.Record;
+    if (const auto key = keyOf_.find(id); key != keyOf_.end())
+      return devices_.at(key->second).Record;
     return FindRecord(diagram_.Devices, id);
   }
 
