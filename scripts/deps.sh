@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libsqlite3-dev libzip-dev zlib1g-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev poppler-utils libyaml-cpp-dev
-  qt6-svg-dev libgraphviz-dev "$@")
+  qt6-svg-dev libgraphviz-dev rapidjson-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -638,7 +638,7 @@ TEST(Load, EveryAllocationFailureIsAnError) {
   ASSERT_TRUE(Load(path));
   trackAllocations = false;
   const long count = allocations;
-  ASSERT_GT(count, 100);
+  ASSERT_GT(count, 50);  // the records and the parser's stack are counted
   std::set<std::string> named;
   for (long k = 1; k <= count; ++k) {
     failIn = k;

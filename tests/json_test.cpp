@@ -481,10 +481,63 @@ TEST(Reader, PrunedParseReadsEveryTextAsTheWholeTreeDid) {
       "\"s\"",
       "[]",
       "true",
+      // What reading without a tree must hand over to the tree, or read exactly as it does.
+      rich.dump(),
+      *EncodeDiagram(*test::RichDiagram(), true),
+      R"({"view":{"zoom":-0.0,"center_x":1e-400,"center_y":123456789012345678901234}})",
+      R"({"view":{"zoom":18446744073709551615,"center_x":-9223372036854775809}})",
+      R"({"title":"\ud83d\ude00 \u00e9 \u0000 \/"})",
+      R"({"title":"\udc00"})",
+      R"({"title":"\ud800"})",
+      R"({"title":"\ud800\u0041"})",
+      "{\"title\":\"a\tb\"}",
+      "{\"title\":\"a\x01b\"}",
+      R"({"created_at":"yesterday"})",
+      R"({"devices":{"a":null,"a":{"hostname":"x"}}})",
+      R"({"devices":{"a":{"hostname":"x"},"a":null}})",
+      R"({"devices":{"a":null,"a":null,"b":{}}})",
+      R"({"settings":{"link_colors":{"a":"1","a":"2"}}})",
+      R"({"settings":{"link_colors":{"a":"1","A":null,"b":5}}})",
+      R"({"stacks":{"s":{"metadata":{"k":"v"},"metadata":{"j":"w"}}}})",
+      R"({"links":{"l":{"bend_points":[{"x":1},null,{"y":2,"Y":3}],"stack_a":{"stack_id":"s"}}}})",
+      R"({"links":{"l":{"stack_a":null,"stack_b":{"abstract":"no"}}}})",
+      R"({"devices":{"a":{"tags":["x",null,"y"],"labels":{"show_ip":true}}}})",
+      R"({"devices":{"a":{"tags":["x",1]}}})",
+      "{\"x\":" + std::string(20000, '[') + std::string(20000, ']') + ",\"title\":\"t\"}",
   };
   texts.insert(texts.end(), std::begin(written), std::end(written));
   for (const std::string& text : texts) {
     EXPECT_EQ(readThroughPrunedTree(text), readThroughFullTree(text)) << text.substr(0, 300);
+  }
+}
+
+// The texts the program writes are read without a tree; anything the reading rules treat
+// otherwise than plainly goes the long way.
+TEST(Reader, ReadsWrittenTextsDirectly) {
+  const std::string written = *EncodeDiagram(*test::RichDiagram(), true);
+  const struct {
+    std::string text;
+    Direct want;
+  } cases[] = {
+      {written, Direct::Read},
+      {*EncodeDiagram(*test::RichDiagram(), false), Direct::Read},
+      {R"({"title":"t","unknown":{"a":[1,{"b":null}]}} trailing)", Direct::Read},
+      {R"({"Title":"t"})", Direct::Declined},
+      {R"({"title":"t","title":"u"})", Direct::Declined},
+      {R"({"title":5})", Direct::Declined},
+      {"{\"title\":\"\xff\"}", Direct::Declined},
+      {R"({"title":"t")", Direct::Declined},
+      {"null", Direct::Declined},
+      {R"({"devices":{"a":{},"b":{},"c":{}}})", Direct::OutOfMemory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    Diagram d;
+    const uint64_t allowance = c.want == Direct::OutOfMemory ? 2 * sizeof(Device) : UINT64_MAX;
+    EXPECT_EQ(ReadDirect(c.text, DiagramBinding(), &d, allowance), c.want);
+    if (c.want == Direct::Read) {
+      EXPECT_EQ(readThroughFullTree(c.text), *EncodeDiagram(d, false));
+    }
   }
 }
 

@@ -193,15 +193,8 @@ const json::Shape& manifestShape() {
 }
 
 Status decodeDiagram(std::string_view text, Diagram& d) {
-  auto v = json::ParsePruned(text, json::DiagramShape(), kMaxDecodedSize);
-  if (!v) return Fail(v.error());
-  const json::TreeReleaser release(*v);
   // A null diagram is a damaged file, not an empty diagram: saving it would write nothing back.
-  if (v->is_null()) return Fail("doc: missing diagram");
-  json::Reader r;
-  json::ReadDiagram(r, *v, d);
-  if (!r.ok()) return Fail(r.error());
-  return {};
+  return json::DecodeDiagram(text, d, kMaxDecodedSize, "doc: missing diagram");
 }
 
 std::string outOfMemory(const std::string& entry) { return "doc: out of memory reading " + entry; }

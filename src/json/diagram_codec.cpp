@@ -163,6 +163,12 @@ void Layout(Walk& w, Like<Diagram> auto& d) {
   w.Object("view", d.View);
 }
 
+const Binding& DiagramBinding() {
+  static BindingBook book;
+  static const Binding& diagram = book.Record<Diagram>();
+  return diagram;
+}
+
 const Shape& DiagramShape() {
   static ShapeBook book;
   static const Shape& diagram = book.Record<Diagram>(0);
@@ -181,10 +187,23 @@ Result<std::string> EncodeDiagram(const Diagram& d, bool indent) {
   return w.Finish();
 }
 
-Status DecodeDiagram(std::string_view text, Diagram& d, uint64_t allowance) {
+Status DecodeDiagram(std::string_view text, Diagram& d, uint64_t allowance,
+                     std::string_view nullError) {
+  // Read into a copy, so that a declined read leaves d as it came.
+  Diagram direct = d;
+  switch (ReadDirect(text, DiagramBinding(), &direct, allowance)) {
+    case Direct::Read:
+      d = std::move(direct);
+      return {};
+    case Direct::OutOfMemory:
+      return Fail(kOutOfMemory);
+    case Direct::Declined:
+      break;
+  }
   auto v = ParsePruned(text, DiagramShape(), allowance);
   if (!v) return Fail(v.error());
   const TreeReleaser release(*v);
+  if (v->is_null() && !nullError.empty()) return Fail(std::string(nullError));
   Reader r;
   ReadDiagram(r, *v, d);
   if (!r.ok()) return Fail(r.error());

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/direct.h"
 #include "json/layout.h"
 #include "model/diagram.h"
 
@@ -10,12 +11,17 @@ namespace ws::json {
 
 // The diagram as JSON in the file layout (indent) or the compact layout.
 Result<std::string> EncodeDiagram(const Diagram& d, bool indent);
-// Decodes the first JSON value of text into d, which starts as a zero record. The parse keeps
-// only what ReadDiagram reads, and fails with kOutOfMemory when that and the records made from
-// it would take more than `allowance` bytes.
-Status DecodeDiagram(std::string_view text, Diagram& d, uint64_t allowance = UINT64_MAX);
+// Decodes the first JSON value of text into d, which starts as a zero record, and fails with
+// kOutOfMemory when what it builds would take more than `allowance` bytes. A text the program
+// could have written is read directly into d; any other goes through a parse that keeps only
+// what ReadDiagram reads. A null diagram reads as a zero one, or fails with `nullError` when
+// that is given.
+Status DecodeDiagram(std::string_view text, Diagram& d, uint64_t allowance = UINT64_MAX,
+                     std::string_view nullError = {});
 // What ReadDiagram reads, for ParsePruned.
 const Shape& DiagramShape();
+// The diagram's fields, for ReadDirect.
+const Binding& DiagramBinding();
 
 // The fields a device port shares with the template port it is made from, under the same keys and
 // in the same order in a diagram and in a template file.
