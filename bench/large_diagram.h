@@ -1,7 +1,7 @@
 #pragma once
 
-// The large documents the benchmarks measure: a campus of 1,000 switches with 48 ports each and
-// 2,000 links, and a dense diagram of 2,000 devices joined by 10,000 links.
+// The large documents the benchmarks measure: a campus of 1,000 (or more) switches with 48 ports
+// each and two links per switch, and a dense diagram of 2,000 devices joined by 10,000 links.
 
 #include <memory>
 #include <string>
@@ -60,18 +60,19 @@ inline std::shared_ptr<Link> MakeLink(const Device& a, int portA, const Device& 
   return link;
 }
 
-// 1,000 switches of 48 bottom ports in rows of 40, and 2,000 links between them.
-inline std::shared_ptr<Diagram> CampusDiagram() {
+// `count` switches (1,000 unless told) of 48 bottom ports in rows of 40, and two links per
+// switch between them.
+inline std::shared_ptr<Diagram> CampusDiagram(int count = 1000) {
   static const char* const bottom[] = {"bottom"};
   auto d = NewDiagram(NewID());
   std::vector<std::shared_ptr<Device>> devices;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < count; ++i) {
     devices.push_back(MakeSwitch(i, (i % 40) * 180.5, (i / 40) * 140.25, 48, bottom, 1));
     (*d->Devices)[devices.back()->ID] = devices.back();
   }
-  for (int i = 0; i < 2000; ++i) {
-    auto link = MakeLink(*devices[i % 1000], i / 1000 * 2 + 1, *devices[(i * 7 + 1) % 1000],
-                         i / 1000 * 2 + 2);
+  for (int i = 0; i < 2 * count; ++i) {
+    auto link = MakeLink(*devices[i % count], i / count * 2 + 1, *devices[(i * 7 + 1) % count],
+                         i / count * 2 + 2);
     (*d->Links)[link->ID] = link;
   }
   return d;

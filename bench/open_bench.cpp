@@ -12,14 +12,16 @@
 #include <QImage>
 #include <QPainter>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench_support.h"
 #include "canvas/canvas.h"
 #include "canvas/view.h"
 #include "doc/document.h"
-#include "bench_support.h"
 #include "large_diagram.h"
 #include "qt_bench_main.h"
 
@@ -31,20 +33,27 @@ void setPeak(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 
-// The campus document, saved once per process by a child, so that making it counts in no
-// benchmark's peak memory.
-const std::string& campusPath() {
-  static const std::string path = [] {
-    std::string p = ws::bench::TempPath("ws-open-bench", ".topox");
-    const bool saved = ws::bench::InChild([&] {
-      auto doc = ws::NewDocument(ws::bench::CampusDiagram(), "0.1.0");
-      return ws::Save(p, doc.get()).has_value();
+// A campus document of `count` switches, saved once per process by a child, so that making it
+// counts in no benchmark's peak memory.
+const std::string& campusPath(int count = 1000) {
+  static std::map<int, std::string> paths;
+  auto [at, made] = paths.try_emplace(count);
+  if (!made) return at->second;
+  std::string& p = at->second;
+  p = ws::bench::TempPath("ws-open-bench-" + std::to_string(count), ".topox");
+  const bool saved = ws::bench::InChild([&] {
+    auto doc = ws::NewDocument(ws::bench::CampusDiagram(count), "0.1.0");
+    return ws::Save(p, doc.get()).has_value();
+  });
+  if (!saved) std::abort();
+  static const bool cleanup = [] {
+    std::atexit([] {
+      for (const auto& [n, path] : paths) unlink(path.c_str());
     });
-    if (!saved) std::abort();
-    std::atexit([] { unlink(campusPath().c_str()); });
-    return p;
+    return true;
   }();
-  return path;
+  (void)cleanup;
+  return p;
 }
 
 // The least any open can cost: inflating the entries and parsing the JSON.
@@ -68,10 +77,42 @@ void BM_UnzipAndParse(benchmark::State& state) {
 }
 BENCHMARK(BM_UnzipAndParse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The yardstick: Python's json module unzipping and parsing the same document, timed by Python
+// itself in this run, so that its start-up is left out.
+void BM_PythonUnzipAndParse(benchmark::State& state) {
+  const std::string command =
+      "python3 -c 'import json, sys, time, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "t = time.perf_counter()\n"
+      "for i in range(5):\n"
+      "    for n in z.namelist(): json.loads(z.read(n))\n"
+      "print((time.perf_counter() - t) / 5)' " +
+      campusPath(static_cast<int>(state.range(0)));
+  double seconds = 0;
+  for (auto _ : state) {
+    FILE* out = popen(command.c_str(), "r");
+    if (!out || std::fscanf(out, "%lf", &seconds) != 1) state.SkipWithError("no python3");
+    if (out) pclose(out);
+  }
+  state.counters["python_ms"] = seconds * 1000;
+}
+BENCHMARK(BM_PythonUnzipAndParse)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1);
+
+// Load alone: inflating and decoding into records.
+void BM_Load(benchmark::State& state) {
+  const std::string& path = campusPath(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto doc = ws::Load(path);
+    if (!doc) state.SkipWithError(doc.error().text().c_str());
+  }
+  setPeak(state);
+}
+BENCHMARK(BM_Load)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // From the file dialog's answer to the first frame: load, show in the canvas, paint the view at
 // its saved zoom.
 void BM_Open(benchmark::State& state) {
-  const std::string& path = campusPath();
+  const std::string& path = campusPath(static_cast<int>(state.range(0)));
   auto canvas = ws::canvas::New(ws::NewDiagram("empty"));
   canvas->View->resize(1280, 800);
   QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
@@ -87,7 +128,7 @@ void BM_Open(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(canvas->Scene->QScene->items().size());
   setPeak(state);
 }
-BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Open)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Save(benchmark::State& state) {
   auto doc = ws::Load(campusPath());

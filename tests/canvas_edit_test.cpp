@@ -487,7 +487,8 @@ class PaletteTest : public EditTest {
       EXPECT_EQ(device->Rect->pen().color(), p.color(QPalette::Mid)) << id;
       EXPECT_EQ(device->Label->defaultTextColor(), text) << id;
       EXPECT_EQ(device->MgmtLabel->defaultTextColor(), text) << id;
-      EXPECT_EQ(device->Ports.begin()->second->Ellipse->brush().color(), QColor(40, 120, 220));
+      EXPECT_EQ(device->Ports.begin()->second->EllipseItem()->brush().color(),
+                QColor(40, 120, 220));
     }
     const StackItem& stack = *s.Stacks.at("s1");
     EXPECT_EQ(stack.Rect->brush().color(), p.color(QPalette::Base));

@@ -134,7 +134,7 @@ TEST_F(ItemsTest, LabelsKeepClearOfThePortsOfTheirSide) {
   const auto coveredBy = [&](const DeviceItem& item, const QGraphicsTextItem& label) {
     std::vector<std::string> ports;
     for (const auto& [id, port] : item.Ports)
-      if (port->Ellipse->sceneBoundingRect().intersects(textOf(label))) ports.push_back(id);
+      if (port->EllipseItem()->sceneBoundingRect().intersects(textOf(label))) ports.push_back(id);
     return ports;
   };
   std::vector<PortDef> ports;
@@ -186,8 +186,9 @@ TEST_F(ItemsTest, DeviceWithAnIconTakesTheIconsSize) {
   EXPECT_EQ(item->Icon->boundingRect(), QRectF(0, 0, 256, 128));
   EXPECT_EQ(item->Label->pos(), QPointF(0, 130));
   // Ports come after the icon, so they are drawn above it.
+  const QGraphicsItem* port = item->Ports.at("p1")->EllipseItem();
   const QList<QGraphicsItem*> children = item->Rect->childItems();
-  EXPECT_LT(children.indexOf(item->Icon), children.indexOf(item->Ports.at("p1")->Ellipse));
+  EXPECT_LT(children.indexOf(item->Icon), children.indexOf(port));
 }
 
 TEST_F(ItemsTest, DeviceIconsComeFromTheBuiltInSetOrNotAtAll) {
@@ -215,18 +216,18 @@ TEST_F(ItemsTest, PortsAreTaggedEllipsesLaidOutOnTheBorder) {
   EXPECT_EQ(p1.Name, "Gi1");
   EXPECT_EQ(p1.Side, "top");
   EXPECT_EQ(p1.LinkCount, 0);
-  EXPECT_EQ(p1.Ellipse->rect(), QRectF(0, 0, 8, 8));
-  EXPECT_EQ(p1.Ellipse->brush().color(), QColor(255, 255, 255));  // free, so hollow
-  EXPECT_EQ(p1.Ellipse->pen().color(), QColor(20, 60, 130));
-  EXPECT_EQ(p1.Ellipse->parentItem(), item->Rect);
-  EXPECT_EQ(portIDs(p1.Ellipse), std::make_pair(std::string("d1"), std::string("p1")));
-  EXPECT_TRUE(p1.Ellipse->isVisible());  // until UpdatePortVisibility runs
+  EXPECT_EQ(p1.EllipseItem()->rect(), QRectF(0, 0, 8, 8));
+  EXPECT_EQ(p1.EllipseItem()->brush().color(), QColor(255, 255, 255));  // free, so hollow
+  EXPECT_EQ(p1.EllipseItem()->pen().color(), QColor(20, 60, 130));
+  EXPECT_EQ(p1.EllipseItem()->parentItem(), item->Rect);
+  EXPECT_EQ(portIDs(p1.EllipseItem()), std::make_pair(std::string("d1"), std::string("p1")));
+  EXPECT_FALSE(p1.EllipseItem()->isVisible());  // free, and the device does not show all ports
 
   item->UpdatePortLayout();
-  EXPECT_EQ(p1.Ellipse->pos(), QPointF(70, -6));
-  EXPECT_EQ(item->Ports.at("p2")->Ellipse->pos(), QPointF(-6, 17.5));
-  EXPECT_EQ(item->Ports.at("p3")->Ellipse->pos(), QPointF(-6, 35));
-  EXPECT_EQ(item->Ports.at("p4")->Ellipse->pos(), QPointF(-6, 52.5));
+  EXPECT_EQ(p1.EllipseItem()->pos(), QPointF(70, -6));
+  EXPECT_EQ(item->Ports.at("p2")->EllipseItem()->pos(), QPointF(-6, 17.5));
+  EXPECT_EQ(item->Ports.at("p3")->EllipseItem()->pos(), QPointF(-6, 35));
+  EXPECT_EQ(item->Ports.at("p4")->EllipseItem()->pos(), QPointF(-6, 52.5));
   EXPECT_EQ(item->Ports.at("p3")->DisplayName(), "p3");
   EXPECT_EQ(p1.DisplayName(), "Gi1");
 }
@@ -256,7 +257,7 @@ TEST_F(ItemsTest, CrowdedSidesGrowUntilTheirPortsAreClear) {
 
   std::vector<QRectF> bottom, left;
   for (const auto& [id, port] : item->Ports) {
-    const QRectF at = port->Ellipse->mapRectToParent(port->Ellipse->rect());
+    const QRectF at = port->EllipseItem()->mapRectToParent(port->EllipseItem()->rect());
     if (port->Side == "bottom") bottom.push_back(at);
     if (port->Side == "left") left.push_back(at);
   }
@@ -275,7 +276,7 @@ TEST_F(ItemsTest, CrowdedSidesGrowUntilTheirPortsAreClear) {
   auto small = Place(NewDeviceItem(*MakeDevice("d2", 0, 0, few)));
   small->UpdatePortLayout();
   EXPECT_EQ(small->Rect->rect(), QRectF(0, 0, 140, 70));
-  EXPECT_EQ(small->Ports.at("p1")->Ellipse->pos(), QPointF(28, 68));
+  EXPECT_EQ(small->Ports.at("p1")->EllipseItem()->pos(), QPointF(28, 68));
 }
 
 TEST_F(ItemsTest, CrowdedMemberBandsWidenTheStack) {
@@ -297,7 +298,7 @@ TEST_F(ItemsTest, PortShowsWhileLinkedOrForcedAndNeverCountsBelowZero) {
   auto item = Place(NewDeviceItem(*MakeDevice("d1", 0, 0, {{"p1", "Gi1"}})));
   PortItem& port = *item->Ports.at("p1");
   item->UpdatePortVisibility();
-  EXPECT_FALSE(port.Ellipse->isVisible());
+  EXPECT_FALSE(port.EllipseItem()->isVisible());
 
   struct Step {
     const char* what;
@@ -334,9 +335,9 @@ TEST_F(ItemsTest, PortShowsWhileLinkedOrForcedAndNeverCountsBelowZero) {
   for (const Step& step : steps) {
     step.act();
     EXPECT_EQ(port.LinkCount, step.count) << step.what;
-    EXPECT_EQ(port.Ellipse->isVisible(), step.visible) << step.what;
+    EXPECT_EQ(port.EllipseItem()->isVisible(), step.visible) << step.what;
     // A linked port is filled, a free one hollow.
-    EXPECT_EQ(port.Ellipse->brush().color(),
+    EXPECT_EQ(port.EllipseItem()->brush().color(),
               step.count > 0 ? QColor(40, 120, 220) : QColor(255, 255, 255))
         << step.what;
   }

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/grid.h"
 #include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
-#include "canvas/grid.h"
 #include "canvas_fixtures.h"
 #include "edit/editor.h"
 #include "edit/link_rules.h"
@@ -105,7 +105,7 @@ TEST_F(CanvasTest, EveryKindOfItemCarriesItsTags) {
   StackItem& stack = *s.Stacks.at("s1");
   const Case cases[] = {
       {"device", s.Devices.at("d1")->Rect, "device", "d1", "", ""},
-      {"port", s.Devices.at("d2")->Ports.at("q1")->Ellipse, "port", "d2", "q1", ""},
+      {"port", s.Devices.at("d2")->Ports.at("q1")->EllipseItem(), "port", "d2", "q1", ""},
       {"link", s.Links.at("l1")->Path, "link", "l1", "", ""},
       {"text", s.Texts.at("t1"), "text", "t1", "", ""},
       {"stack", stack.Rect, "stack", "s1", "", ""},
@@ -320,7 +320,7 @@ TEST_F(CanvasTest, RemovingADeviceRemovesExactlyItsLinks) {
   EXPECT_TRUE(diagram->Devices->contains("d1"));
   EXPECT_EQ(s.Devices.at("d2")->Ports.at("q1")->LinkCount, 1);
   EXPECT_EQ(s.Devices.at("d2")->Ports.at("q2")->LinkCount, 0);
-  EXPECT_FALSE(s.Devices.at("d2")->Ports.at("q2")->Ellipse->isVisible());
+  EXPECT_FALSE(s.Devices.at("d2")->Ports.at("q2")->EllipseItem()->isVisible());
 
   s.RemoveDevice("d1");  // already gone: nothing happens
   s.RemoveLink("no-such-link");
@@ -405,19 +405,21 @@ TEST_F(CanvasTest, PortStaysShownUntilItsLastLinkGoesUnlessForced) {
   DeviceItem& d1 = *s.Devices.at("d1");
   const PortItem& p1 = *d1.Ports.at("p1");
   EXPECT_EQ(p1.LinkCount, 2);
-  EXPECT_TRUE(p1.Ellipse->isVisible());
-  EXPECT_FALSE(d1.Ports.at("p2")->Ellipse->isVisible());
+  EXPECT_TRUE(p1.EllipseItem()->isVisible());
+  // A free port is not drawn, so its ellipse is not made until something asks for it.
+  EXPECT_EQ(d1.Ports.at("p2")->MadeEllipse(), nullptr);
+  EXPECT_FALSE(d1.Ports.at("p2")->EllipseItem()->isVisible());
 
   s.RemoveLink("l1");
   EXPECT_EQ(p1.LinkCount, 1);
-  EXPECT_TRUE(p1.Ellipse->isVisible());
+  EXPECT_TRUE(p1.EllipseItem()->isVisible());
   s.RemoveLink("l2");
   EXPECT_EQ(p1.LinkCount, 0);
-  EXPECT_FALSE(p1.Ellipse->isVisible());
+  EXPECT_FALSE(p1.EllipseItem()->isVisible());
   d1.ForceShow = true;
   d1.UpdatePortVisibility();
-  EXPECT_TRUE(p1.Ellipse->isVisible());
-  EXPECT_TRUE(d1.Ports.at("p2")->Ellipse->isVisible());
+  EXPECT_TRUE(p1.EllipseItem()->isVisible());
+  EXPECT_TRUE(d1.Ports.at("p2")->EllipseItem()->isVisible());
 }
 
 TEST_F(CanvasTest, LoneLinkLeavesSixtyOutAndCentresItsLabelTwoAbove) {
@@ -467,7 +469,7 @@ TEST_F(CanvasTest, ParallelLinksSpreadTheSameWhicheverWayTheyWereDrawn) {
   Put(*diagram, MakeLink("la", "d1", "p1", "d2", "q1"));
   Put(*diagram, MakeLink("lb", "d2", "q1", "d1", "p1"));
   Scene& s = Build();
-  const QPointF p = s.Devices.at("d1")->Ports.at("p1")->Ellipse->scenePos() + QPointF(4, 4);
+  const QPointF p = s.Devices.at("d1")->Ports.at("p1")->EllipseItem()->scenePos() + QPointF(4, 4);
   EXPECT_NEAR(CurveStart(*s.Links.at("la")).y() - p.y(), -33, 1e-9);
   EXPECT_NEAR(CurveStart(*s.Links.at("lb")).y() - p.y(), 43, 1e-9);
 }
@@ -479,7 +481,7 @@ TEST_F(CanvasTest, LinksOnDifferentPortsOfTheSameDevicesSpreadApart) {
   Put(*diagram, MakeLink("lb", "d2", "q2", "d1", "p2", "copper", "b"));
   Scene& s = Build();
   const auto anchor = [&](const char* device, const char* port) {
-    return s.Devices.at(device)->Ports.at(port)->Ellipse->scenePos() + QPointF(4, 4);
+    return s.Devices.at(device)->Ports.at(port)->EllipseItem()->scenePos() + QPointF(4, 4);
   };
   const std::vector<labelSlot> pair = computeLabelSlots(2);
   EXPECT_EQ(s.Links.at("la")->Path->path(),
@@ -495,7 +497,7 @@ TEST_F(CanvasTest, LinksOnDifferentPortsOfTheSameDevicesSpreadApart) {
   Put(*diagram, MakeLink("lc", "d3", "r1", "d1", "p2"));
   Scene& again = Build();
   EXPECT_EQ(Start(*again.Links.at("lc")),
-            again.Devices.at("d3")->Ports.at("r1")->Ellipse->scenePos() + QPointF(4, 4));
+            again.Devices.at("d3")->Ports.at("r1")->EllipseItem()->scenePos() + QPointF(4, 4));
 }
 
 // Links between ports on the top sides of two devices, spread apart as a group, still begin and
@@ -510,7 +512,7 @@ TEST_F(CanvasTest, SpreadLinksReachTheirPortsByAStraightLead) {
   Put(*diagram, MakeLink("lone", "d3", "v1", "d1", "t1"));
   Scene& s = Build();
   const auto anchor = [&](const char* device, const char* port) {
-    return s.Devices.at(device)->Ports.at(port)->Ellipse->scenePos() + QPointF(4, 4);
+    return s.Devices.at(device)->Ports.at(port)->EllipseItem()->scenePos() + QPointF(4, 4);
   };
   struct Case {
     const char* link;
@@ -554,7 +556,7 @@ TEST_F(CanvasTest, ChannelMembersGroupApartFromTheLinksShownBetweenTheSameDevice
   Scene& s = Build();
   ASSERT_FALSE(s.Links.at("m1")->Path->isVisible());
   const auto anchor = [&](const char* device, const char* port) {
-    return s.Devices.at(device)->Ports.at(port)->Ellipse->scenePos() + QPointF(4, 4);
+    return s.Devices.at(device)->Ports.at(port)->EllipseItem()->scenePos() + QPointF(4, 4);
   };
   EXPECT_EQ(Start(*s.Links.at("c")), anchor("d1", "pc")) << "alone among the shown links";
   const std::vector<labelSlot> pair = computeLabelSlots(2);
@@ -636,7 +638,7 @@ TEST_F(CanvasTest, LinkWhoseRecordIsGoneIsRoutedAlone) {
   diagram->Links->erase("lb");
   s.RefreshLinks();
   // Both now form groups of one: neither is pushed aside.
-  const QPointF p = s.Devices.at("d1")->Ports.at("p1")->Ellipse->scenePos() + QPointF(4, 4);
+  const QPointF p = s.Devices.at("d1")->Ports.at("p1")->EllipseItem()->scenePos() + QPointF(4, 4);
   EXPECT_EQ(CurveStart(*s.Links.at("la")), p);
   EXPECT_EQ(CurveStart(*s.Links.at("lb")), p);
 }

@@ -40,7 +40,7 @@ TEST(LevelOfDetail, PortsAndLabelsHideOnlyInAViewAndOnlyWhenTooSmall) {
   Put(*d, MakeLink("l", "up", "u1", "sw", "p1", "copper", "uplink"));
   canvas::Scene scene(d);
   scene.RebuildFromDiagram();
-  QGraphicsItem& port = *scene.Devices.at("sw")->Ports.at("p1")->Ellipse;
+  QGraphicsItem& port = *scene.Devices.at("sw")->Ports.at("p1")->EllipseItem();
   QGraphicsItem& label = *scene.Devices.at("sw")->Label;
   QGraphicsItem& linkLabel = *scene.Links.at("l")->Label;
   QWidget view;

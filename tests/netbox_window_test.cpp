@@ -96,7 +96,7 @@ TEST_F(NetBoxImportWindow, ImportedTypesAppearInTheDockAndPlaceTheirPorts) {
   const QRectF box = item->Rect->sceneBoundingRect();
   std::map<std::string, int> sides;
   for (const auto& [id, p] : item->Ports) {
-    const QPointF c = p->Ellipse->sceneBoundingRect().center();
+    const QPointF c = p->EllipseItem()->sceneBoundingRect().center();
     const std::string side = p->Side;
     ++sides[side];
     SCOPED_TRACE(id);

@@ -193,7 +193,7 @@ class PortsWindow : public test::TempHomeWindowTest {
     return view().mapFromScene(item->mapToScene(local));
   }
   QPoint centreOf(const canvas::PortItem& port) {
-    return at(port.Ellipse, port.Ellipse->rect().center());
+    return at(port.EllipseItem(), port.EllipseItem()->rect().center());
   }
   void moveTo(QPoint p, Qt::MouseButtons held) {
     QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(viewport()->mapToGlobal(p)),
@@ -213,11 +213,11 @@ TEST_F(PortsWindow, ALinkDrawnWithTheMouseEndsOnTheSeventeenthPort) {
   canvas::PortItem& target = swPort("GigabitEthernet1/0/17");
   canvas::PortItem& neighbour = swPort("GigabitEthernet1/0/18");
   // The core switch sits under port 17, a little to the left, both in view.
-  const QPointF below = target.Ellipse->scenePos() + QPointF(-120, 200);
+  const QPointF below = target.EllipseItem()->scenePos() + QPointF(-120, 200);
   w->Canvas()->Editor->MoveElements(
       "Move Device", {{edit::Element::Device, "core", {0, 0}, {below.x(), below.y()}}});
-  view().centerOn(target.Ellipse->scenePos());
-  EXPECT_GE(QLineF(target.Ellipse->scenePos(), neighbour.Ellipse->scenePos()).length(),
+  view().centerOn(target.EllipseItem()->scenePos());
+  EXPECT_GE(QLineF(target.EllipseItem()->scenePos(), neighbour.EllipseItem()->scenePos()).length(),
             canvas::kPortPitch);
 
   const canvas::DeviceItem& coreItem = *w->Canvas()->Scene->Devices.at("core");
@@ -241,7 +241,8 @@ TEST_F(PortsWindow, ALinkDrawnWithTheMouseEndsOnTheSeventeenthPort) {
   EXPECT_EQ(link->Label, "Te1/1/1 -> GigabitEthernet1/0/17");
   // The drawn link touches the port it ends on.
   const QPainterPath path = w->Canvas()->Scene->Links.at(link->ID)->Path->path();
-  EXPECT_EQ(path.elementAt(path.elementCount() - 1), target.Ellipse->sceneBoundingRect().center());
+  EXPECT_EQ(path.elementAt(path.elementCount() - 1),
+            target.EllipseItem()->sceneBoundingRect().center());
 }
 
 // Right-click the switch, "Connect Port…", type the two ports, Enter: the link is made.

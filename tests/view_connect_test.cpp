@@ -218,7 +218,7 @@ TEST_F(Connect, ThePreviewFollowsTheCursorAndTheTargetsPortsAppear) {
   EXPECT_EQ(v.HoverDevice(), "d2");
   EXPECT_TRUE(PortShown("d2", "k2"));
   const QPainterPath path = v.LinkPreview()->path();
-  QGraphicsEllipseItem* start = scene().Devices.at("d1")->Ports.at("k1")->Ellipse;
+  QGraphicsEllipseItem* start = scene().Devices.at("d1")->Ports.at("k1")->EllipseItem();
   EXPECT_EQ(QPointF(path.elementAt(0)), start->scenePos() + QPointF(4, 4));
   EXPECT_EQ(path.currentPosition(), v.mapToScene(BodyPoint("d2")));
   ASSERT_EQ(path.elementCount(), 4);
@@ -567,7 +567,7 @@ TEST_F(PortHoverTest, ThePortUnderAFreePointerIsMarkedAndNamed) {
     Hover(PortPoint("sw", s.port));
     EXPECT_EQ(Marked(), s.mark) << s.port;
     // The ring goes round that very port.
-    const QGraphicsEllipseItem* e = scene().Devices.at("sw")->Ports.at(s.port)->Ellipse;
+    const QGraphicsEllipseItem* e = scene().Devices.at("sw")->Ports.at(s.port)->EllipseItem();
     ASSERT_TRUE(v.PortHover());
     EXPECT_TRUE(v.PortHover()->sceneBoundingRect().contains(e->sceneBoundingRect())) << s.port;
     EXPECT_LT(v.PortHover()->sceneBoundingRect().width(), 20) << s.port;

@@ -53,7 +53,7 @@ class ViewHarness : public testing::Test {
   QPoint ToView(QPointF scenePoint) { return view().mapFromScene(scenePoint); }
   // The middle of a port ellipse.
   QPoint PortPoint(const std::string& device, const std::string& port) {
-    QGraphicsEllipseItem* e = scene().Devices.at(device)->Ports.at(port)->Ellipse;
+    QGraphicsEllipseItem* e = scene().Devices.at(device)->Ports.at(port)->EllipseItem();
     return ToView(e->mapToScene(e->rect().center()));
   }
   // Inside the box, clear of its ports.
@@ -108,7 +108,7 @@ class ViewHarness : public testing::Test {
   }
 
   bool PortShown(const std::string& device, const std::string& port) {
-    return scene().Devices.at(device)->Ports.at(port)->Ellipse->isVisible();
+    return scene().Devices.at(device)->Ports.at(port)->EllipseItem()->isVisible();
   }
 };
 

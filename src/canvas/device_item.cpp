@@ -69,8 +69,8 @@ QGraphicsTextItem* newLabel(const std::string& text, QPointF pos, QGraphicsItem*
   return label;
 }
 
-std::shared_ptr<PortItem> newDevicePort(const QString& deviceID, const std::string& key,
-                                        const ws::Port& port, QGraphicsItem* parent) {
+std::shared_ptr<PortItem> newDevicePort(DeviceItem& owner, const std::string& key,
+                                        const ws::Port& port) {
   auto item = std::make_shared<PortItem>();
   item->ID = key;
   item->TemplateID = port.TemplateID;
@@ -78,10 +78,7 @@ std::shared_ptr<PortItem> newDevicePort(const QString& deviceID, const std::stri
   item->Kind = port.Kind;
   item->Side = port.Side;
   item->Order = port.Order;
-  item->Ellipse = new PortEllipseItem(0, 0, kPortSize, kPortSize, parent);
-  item->Ellipse->setBrush(portBrush(false));
-  item->Ellipse->setPen(portPen());
-  setTags(item->Ellipse, kTypePort, deviceID, QString::fromStdString(key));
+  item->Owner = &owner;
   return item;
 }
 
@@ -155,36 +152,59 @@ QVariant MovableRectItem::itemChange(GraphicsItemChange change, const QVariant& 
   return QGraphicsRectItem::itemChange(change, value);
 }
 
+QGraphicsEllipseItem* PortItem::EllipseItem() const {
+  if (ellipse_ || !Owner || !Owner->Rect) return ellipse_;
+  ellipse_ = new PortEllipseItem(0, 0, kPortSize, kPortSize, Owner->Rect);
+  ellipse_->setBrush(portBrush(LinkCount > 0));
+  ellipse_->setPen(portPen());
+  setTags(ellipse_, kTypePort, QString::fromStdString(Owner->ID), QString::fromStdString(ID));
+  ellipse_->setPos(Place);
+  ellipse_->setVisible(Owner->ForceShow || LinkCount > 0);
+  return ellipse_;
+}
+
 void PortItem::AddLink() {
   ++LinkCount;
-  if (!Ellipse) return;
-  Ellipse->setVisible(true);
-  if (LinkCount == 1) Ellipse->setBrush(portBrush(true));
+  QGraphicsEllipseItem* ellipse = EllipseItem();
+  if (!ellipse) return;
+  ellipse->setVisible(true);
+  if (LinkCount == 1) ellipse->setBrush(portBrush(true));
 }
 
 std::string PortItem::DisplayName() const { return Name.empty() ? ID : Name; }
 
 void PortItem::RemoveLink() {
   if (LinkCount > 0) --LinkCount;
-  if (!Ellipse) return;
-  Ellipse->setVisible(LinkCount > 0);
-  if (LinkCount == 0) Ellipse->setBrush(portBrush(false));
+  if (!ellipse_) return;
+  ellipse_->setVisible(LinkCount > 0);
+  if (LinkCount == 0) ellipse_->setBrush(portBrush(false));
 }
 
 void DeviceItem::UpdatePortLayout() {
   std::vector<PortPlacing> placing;
   std::vector<PortItem*> items;
+  placing.reserve(Ports.size());
+  items.reserve(Ports.size());
   for (const auto& [key, port] : Ports) {
     placing.push_back({port->Side, port->Order});
     items.push_back(port.get());
   }
   const std::vector<QPointF> places =
       layoutPorts(placing, QRectF(0, 0, Width, Height), kDevicePortInset);
-  for (size_t i = 0; i < items.size(); ++i) items[i]->Ellipse->setPos(places[i]);
+  for (size_t i = 0; i < items.size(); ++i) {
+    items[i]->Place = places[i];
+    if (QGraphicsEllipseItem* ellipse = items[i]->MadeEllipse()) ellipse->setPos(places[i]);
+  }
 }
 
 void DeviceItem::UpdatePortVisibility() {
-  for (const auto& [key, port] : Ports) port->Ellipse->setVisible(ForceShow || port->LinkCount > 0);
+  for (const auto& [key, port] : Ports) {
+    if (ForceShow) {
+      port->EllipseItem()->setVisible(true);
+    } else if (QGraphicsEllipseItem* ellipse = port->MadeEllipse()) {
+      ellipse->setVisible(port->LinkCount > 0);
+    }
+  }
 }
 
 std::vector<PortPlacing> placingOf(const RecordMap<ws::Port>& ports) {
@@ -233,9 +253,8 @@ std::shared_ptr<DeviceItem> newDeviceItem(const ws::Device& device,
                          (item->Height - natural.height()) / 2);
   }
   if (device.Ports) {
-    const QString deviceID = QString::fromStdString(device.ID);
     for (const auto& [key, port] : *device.Ports) {
-      if (port) item->Ports[key] = newDevicePort(deviceID, key, *port, item->Rect);
+      if (port) item->Ports[key] = newDevicePort(*item, key, *port);
     }
   }
   return item;

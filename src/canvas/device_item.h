@@ -90,6 +90,11 @@ bool TooSmallToSee(const QGraphicsItem& item, const QPainter& painter, const QWi
 // Switches leaving out what is too small to see; on unless a benchmark compares.
 void SetLevelOfDetail(bool on);
 
+struct DeviceItem;
+
+// A device port. Its ellipse is made only when something reaches for it: when a link attaches,
+// when the device shows all its ports, or when it is asked for. A large diagram has tens of
+// thousands of free ports that are never drawn.
 struct PortItem final : LinkEndpoint {
   std::string ID;  // the port's key in the device's port map
   std::string TemplateID;
@@ -97,14 +102,22 @@ struct PortItem final : LinkEndpoint {
   std::string Kind;
   std::string Side;
   int64_t Order = 0;
-  QGraphicsEllipseItem* Ellipse = nullptr;  // owned by the device box
   int LinkCount = 0;
+  DeviceItem* Owner = nullptr;  // the device the port belongs to
+  QPointF Place;                // where the ellipse sits on the device box
 
   void AddLink() override;
   std::string DisplayName() const override;
-  QGraphicsEllipseItem* EllipseItem() const override { return Ellipse; }
+  // The ellipse, made now when it was not yet: on the device box, at its place, shown when the
+  // port has links or the device shows every port.
+  QGraphicsEllipseItem* EllipseItem() const override;
+  // The ellipse when it has been made, else null.
+  QGraphicsEllipseItem* MadeEllipse() const { return ellipse_; }
   void RemoveLink() override;
   std::string SideValue() const override { return Side; }
+
+ private:
+  mutable QGraphicsEllipseItem* ellipse_ = nullptr;  // owned by the device box
 };
 
 inline constexpr double kDeviceWidth = 140;
