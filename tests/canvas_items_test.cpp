@@ -4,7 +4,10 @@
 
 #include <QBuffer>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QTextDocument>
 #include <algorithm>
 #include <memory>
@@ -121,17 +124,44 @@ TEST_F(ItemsTest, PlainDeviceIsABoxWithItsLabelsAroundIt) {
   EXPECT_EQ(item->MgmtLabel->toPlainText(), "10.0.0.1");
   // Markup in a host name is shown as typed, never rendered.
   EXPECT_EQ(item->Label->toPlainText(), "<b>core-1</b>");
-  EXPECT_FALSE(item->Label->toHtml().contains("<b>"));
+}
+
+// A label takes the room and draws the pixels of a plain-text item of the same text and colour,
+// whatever the text: the light item changes nothing that can be seen. Markup is drawn as typed.
+TEST(LabelText, TakesTheRoomAndDrawsThePixelsOfATextItem) {
+  const QString texts[] = {"core-1",     "<b>core-1</b>",   "",
+                           "two\nlines", "sw \u00e9\u4e2d", "Gi1/0/1 -> Gi1/0/2"};
+  const auto draw = [](QGraphicsItem& item, QSizeF size) {
+    QImage image(size.toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = item.boundingRect();
+    item.paint(&painter, &option, nullptr);
+    return image;
+  };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    QGraphicsTextItem reference(text);
+    reference.setDefaultTextColor(QColor(30, 30, 30));
+    LabelTextItem label(QStringLiteral("first something else"));
+    label.setPlainText(text);
+    label.setDefaultTextColor(QColor(30, 30, 30));
+    EXPECT_EQ(label.boundingRect(), reference.boundingRect());
+    EXPECT_EQ(label.documentMargin(), reference.document()->documentMargin());
+    EXPECT_TRUE(draw(label, label.boundingRect().size()) ==
+                draw(reference, reference.boundingRect().size()));
+  }
 }
 
 // The text of the management address stays above the ellipses of the top side, the host name's
 // below those of the bottom side; a side without ports keeps its label where it was.
 TEST_F(ItemsTest, LabelsKeepClearOfThePortsOfTheirSide) {
-  const auto textOf = [](const QGraphicsTextItem& label) {
-    const double m = label.document()->documentMargin();
+  const auto textOf = [](const LabelTextItem& label) {
+    const double m = label.documentMargin();
     return label.sceneBoundingRect().adjusted(m, m, -m, -m);
   };
-  const auto coveredBy = [&](const DeviceItem& item, const QGraphicsTextItem& label) {
+  const auto coveredBy = [&](const DeviceItem& item, const LabelTextItem& label) {
     std::vector<std::string> ports;
     for (const auto& [id, port] : item.Ports)
       if (port->EllipseItem()->sceneBoundingRect().intersects(textOf(label))) ports.push_back(id);

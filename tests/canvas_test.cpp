@@ -170,7 +170,7 @@ TEST_F(CanvasTest, EmptyLinkLabelIsMadeFromBothEndsWhenFirstDrawn) {
     canvas->Editor->Add("Add Link", {.Links = {c.link}});
     ASSERT_TRUE(s.Links.contains(c.link->ID)) << c.what;
     EXPECT_EQ(diagram->Links->at(c.link->ID)->Label, c.label) << c.what;
-    const QGraphicsTextItem* label = s.Links.at(c.link->ID)->Label;
+    const LabelTextItem* label = s.Links.at(c.link->ID)->Label;
     EXPECT_EQ(label ? label->toPlainText().toStdString() : "", c.label) << c.what;
   }
 }

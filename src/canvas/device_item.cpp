@@ -1,10 +1,13 @@
 #include "canvas/device_item.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBrush>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPointer>
 #include <QStyleOptionGraphicsItem>
 #include <QTextDocument>
 #include <algorithm>
@@ -61,7 +64,7 @@ const OutlineCache& outlineOf(const QGraphicsEllipseItem& item) {
   return *cache;
 }
 
-QGraphicsTextItem* newLabel(const std::string& text, QPointF pos, QGraphicsItem* parent) {
+LabelTextItem* newLabel(const std::string& text, QPointF pos, QGraphicsItem* parent) {
   // The constructor sets plain text: host names and addresses never render as markup.
   auto* label = new LabelTextItem(QString::fromStdString(text), parent);
   label->setDefaultTextColor(kDeviceLabelText);
@@ -97,12 +100,12 @@ void keepLabelsClearOfPorts(DeviceItem& item, const RecordMap<ws::Port>& ports) 
     bottom = bottom || portSide(port->Side) == PortSide::Bottom;
   }
   if (top) {
-    const double margin = item.MgmtLabel->document()->documentMargin();
+    const double margin = LabelTextItem::documentMargin();
     const double textBottom = -kDevicePortInset.Outside - kLabelGap;
     item.MgmtLabel->setPos(0, textBottom + margin - item.MgmtLabel->boundingRect().height());
   }
   if (bottom) {
-    const double margin = item.Label->document()->documentMargin();
+    const double margin = LabelTextItem::documentMargin();
     const double ellipseBottom = item.Height - kDevicePortInset.Inside + kPortSize;
     item.Label->setPos(0, ellipseBottom + kLabelGap - margin);
   }
@@ -125,9 +128,60 @@ void PortEllipseItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
   if (!TooSmallToSee(*this, *painter, widget)) QGraphicsEllipseItem::paint(painter, option, widget);
 }
 
-void LabelTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-                          QWidget* widget) {
-  if (!TooSmallToSee(*this, *painter, widget)) QGraphicsTextItem::paint(painter, option, widget);
+namespace {
+
+// The document every label is laid out in, one at a time: made on first use and gone with the
+// application. The text it holds last is kept, so that measuring or drawing the same label again
+// lays nothing out.
+QTextDocument& labelDocument(const QString& text) {
+  static QPointer<QTextDocument> document;
+  static QString laidOut;
+  if (!document) {
+    document = new QTextDocument(QCoreApplication::instance());
+    document->setPlainText(text);
+    laidOut = text;
+  } else if (laidOut != text) {
+    document->setPlainText(text);
+    laidOut = text;
+  }
+  return *document;
+}
+
+}  // namespace
+
+LabelTextItem::LabelTextItem(const QString& text, QGraphicsItem* parent) : QGraphicsItem(parent) {
+  setPlainText(text);
+}
+
+void LabelTextItem::setPlainText(const QString& text) {
+  const QRectF bounds(QPointF(0, 0), labelDocument(text).size());
+  text_ = text;
+  if (bounds != bounds_) prepareGeometryChange();
+  bounds_ = bounds;
+  update();
+}
+
+void LabelTextItem::setDefaultTextColor(const QColor& color) {
+  if (color == color_) return;
+  color_ = color;
+  update();
+}
+
+double LabelTextItem::documentMargin() {
+  static const double margin = QTextDocument().documentMargin();
+  return margin;
+}
+
+void LabelTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget) {
+  if (TooSmallToSee(*this, *painter, widget)) return;
+  QTextDocument& document = labelDocument(text_);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette.setColor(QPalette::Text, color_);
+  context.clip = bounds_;
+  painter->save();
+  painter->setClipRect(bounds_, Qt::IntersectClip);
+  document.documentLayout()->draw(painter, context);
+  painter->restore();
 }
 
 namespace {

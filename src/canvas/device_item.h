@@ -76,11 +76,27 @@ class PortEllipseItem : public QGraphicsEllipseItem {
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 };
 
-// A label of a device (its host name or address) or of a link.
-class LabelTextItem final : public QGraphicsTextItem {
+// A label of a device (its host name or address) or of a link: plain text, laid out and drawn as
+// a text item would draw it, but holding only its text and colour. A large diagram has tens of
+// thousands of labels; one text document, shared by all, measures and draws them.
+class LabelTextItem final : public QGraphicsItem {
  public:
-  using QGraphicsTextItem::QGraphicsTextItem;
+  explicit LabelTextItem(const QString& text, QGraphicsItem* parent = nullptr);
+
+  QString toPlainText() const { return text_; }
+  void setPlainText(const QString& text);
+  QColor defaultTextColor() const { return color_; }
+  void setDefaultTextColor(const QColor& color);
+  // The room around the text inside the bounds.
+  static double documentMargin();
+
+  QRectF boundingRect() const override { return bounds_; }
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ private:
+  QString text_;
+  QColor color_ = Qt::black;
+  QRectF bounds_;
 };
 
 // Whether the item would come out smaller than a couple of pixels on a view: ports and labels are
@@ -134,8 +150,8 @@ struct DeviceItem {
   std::string ID;
   std::string IconName;  // as the record names it
   DeviceBoxItem* Rect = nullptr;
-  QGraphicsTextItem* Label = nullptr;
-  QGraphicsTextItem* MgmtLabel = nullptr;
+  LabelTextItem* Label = nullptr;
+  LabelTextItem* MgmtLabel = nullptr;
   QGraphicsPixmapItem* Icon = nullptr;
   std::map<std::string, std::shared_ptr<PortItem>> Ports;
   bool ForceShow = false;

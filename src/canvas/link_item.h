@@ -43,7 +43,7 @@ struct LinkItem {
   std::string ID;
   std::string Kind;  // as the record had it, not normalised
   LinkPathItem* Path = nullptr;
-  QGraphicsTextItem* Label = nullptr;  // child of Path; none when the record had no label
+  LabelTextItem* Label = nullptr;  // child of Path; none when the record had no label
   std::shared_ptr<LinkEndpoint> A;
   std::shared_ptr<LinkEndpoint> B;
   std::optional<QColor> color;

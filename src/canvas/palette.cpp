@@ -13,7 +13,8 @@ void colourBox(QGraphicsRectItem* box, const QPalette& p, QPalette::ColorRole fi
   box->setPen(QPen(p.color(QPalette::Mid)));
 }
 
-void colourText(QGraphicsTextItem* text, const QPalette& p) {
+template <class Item>
+void colourText(Item* text, const QPalette& p) {
   if (text) text->setDefaultTextColor(p.color(QPalette::WindowText));
 }
 

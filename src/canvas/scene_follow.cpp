@@ -29,7 +29,8 @@ bool samePorts(const DeviceItem& item, const ws::Device& device) {
   return count == item.Ports.size();
 }
 
-void setText(QGraphicsTextItem* item, const std::string& text) {
+template <class Item>
+void setText(Item* item, const std::string& text) {
   const QString shown = QString::fromStdString(text);
   if (item && item->toPlainText() != shown) item->setPlainText(shown);
 }
