@@ -152,10 +152,11 @@ struct ZipFileCloser {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-// Reads one entry whole into out, or only inflates and checks it when out is null. Memory grows
-// only as inflated data arrives, never from what the headers claim, and reading stops as soon as
-// the entry outgrows its claim or a cap: the claims were checked against the caps, so together
-// they bound what a load can take, however many entries share one stream of data.
+// Reads one entry whole into out, or only inflates and checks it when out is null. Memory is
+// taken up only as inflated data arrives: the buffer is reserved at the claimed size, which the
+// system hands out as untouched pages, and reading stops as soon as the entry outgrows its claim
+// or a cap. The claims were checked against the caps, so together they bound what a load can
+// take, however many entries share one stream of data.
 Status readEntry(zip_t* za, const Wanted& entry, uint64_t& budget, std::string* out) {
   std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(za, entry.index, 0));
   if (!f) return Fail(zip_strerror(za));
@@ -173,9 +174,8 @@ Status readEntry(zip_t* za, const Wanted& entry, uint64_t& budget, std::string* 
     if (size > budget) return Fail(kArchiveTooLarge);
     if (!out) continue;
     if (size > out->capacity()) {
-      // Doubling, but stopping at the claim, so that an honest entry ends with no slack.
-      out->reserve(std::max(
-          size, std::min<uint64_t>(2 * out->capacity(), entry.claimed.value_or(UINT64_MAX))));
+      // The claim at once, so that a large entry is not copied again at every doubling.
+      out->reserve(std::max(size, entry.claimed.value_or(2 * out->capacity())));
     }
     out->append(buf, static_cast<size_t>(n));
   }
