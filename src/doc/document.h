@@ -18,10 +18,11 @@ inline constexpr int64_t kFormatVersion = 1;
 // Save refuses what Load would refuse, so every file written opens again.
 inline constexpr uint64_t kMaxEntrySize = 256ull << 20;
 inline constexpr uint64_t kMaxTotalSize = 1ull << 30;
-// What decoding one JSON entry may build (its parsed form and the records made from it) beside
-// the entries' bytes; beyond it the load fails as out of memory. Hostile JSON can make records
-// many times the size of its text; a realistic diagram takes about seven times its text (its
-// parsed form five, its records two), so the allowance admits some 90 MiB of diagram text.
+// What decoding one JSON entry may build (the records made from it, and its parsed form when it
+// has to be read the long way) beside the entries' bytes; beyond it the load fails as out of
+// memory. Hostile JSON can make records many times the size of its text. A diagram the program
+// wrote is read straight into its records, about twice its text, so the allowance admits more
+// diagram text than an entry may hold; read the long way it takes about seven times its text.
 inline constexpr uint64_t kMaxDecodedSize = 640ull << 20;
 
 struct Manifest {
