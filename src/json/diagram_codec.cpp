@@ -181,8 +181,29 @@ void ReadDiagram(Reader& r, const Value& v, Diagram& d) {
   if (!v.is_null()) ReadRecord(r, v, "diagram", d);
 }
 
+namespace {
+
+// Roughly what the file layout of the diagram takes, from the records that make up most of it.
+size_t estimatedSize(const Diagram& d) {
+  constexpr size_t kPerPort = 300, kPerDevice = 600, kPerLink = 400, kPerOther = 300;
+  size_t bytes = 4096;
+  if (d.Devices) {
+    for (const auto& [id, device] : *d.Devices) {
+      bytes += kPerDevice;
+      if (device && device->Ports) bytes += kPerPort * device->Ports->size();
+    }
+  }
+  if (d.Links) bytes += kPerLink * d.Links->size();
+  if (d.Texts) bytes += kPerOther * d.Texts->size();
+  if (d.Groups) bytes += kPerOther * d.Groups->size();
+  return bytes;
+}
+
+}  // namespace
+
 Result<std::string> EncodeDiagram(const Diagram& d, bool indent) {
   Writer w(indent);
+  w.Reserve(estimatedSize(d));
   WriteDiagram(w, d);
   return w.Finish();
 }

@@ -25,6 +25,8 @@ bool AppendReal(std::string& out, double v);
 class Writer {
  public:
   explicit Writer(bool indent) : indent_(indent) {}
+  // Makes room for about `bytes` of text at once, so that a large text is not copied as it grows.
+  void Reserve(size_t bytes) { out_.reserve(bytes); }
 
   void BeginObject();
   void EndObject();
