@@ -170,6 +170,15 @@ class FirstHourWindowTest : public test::TempHomeWindowTest {
     w->loadDiagramData(std::move(d));
     w->setTool(canvas::ToolEdit);
   }
+  // Whether every column of the table ends inside its viewport.
+  static bool allColumnsShow(const QTableWidget* table) {
+    const QHeaderView* header = table->horizontalHeader();
+    for (int c = 0; c < table->columnCount(); ++c) {
+      if (header->sectionViewportPosition(c) + header->sectionSize(c) > table->viewport()->width())
+        return false;
+    }
+    return true;
+  }
 };
 
 TEST_F(FirstHourWindowTest, RecentFilesShowTheirFullPathAsTooltip) {
@@ -330,15 +339,6 @@ class FirstHourStackingTest : public FirstHourWindowTest {
     auto* combo = qobject_cast<QComboBox*>(d.MembersTable->cellWidget(row, 1));
     return combo ? str(combo->currentData().toString()) : "<none>";
   }
-  // Whether every column of the table ends inside its viewport.
-  static bool allColumnsShow(const QTableWidget* table) {
-    const QHeaderView* header = table->horizontalHeader();
-    for (int c = 0; c < table->columnCount(); ++c) {
-      if (header->sectionViewportPosition(c) + header->sectionSize(c) > table->viewport()->width())
-        return false;
-    }
-    return true;
-  }
 };
 
 TEST_F(FirstHourStackingTest, ListsAreByHostNameAndAddMemberProposesTheSelection) {
@@ -487,6 +487,23 @@ TEST_F(FirstHourTemplateTest, NewTemplateIsEditedAndStoredAsAnyOther) {
   QTest::mouseClick(d->NewBtn, Qt::LeftButton);
   EXPECT_EQ(warnings, std::vector<std::string>{
                           "Template Editor: A template with the ID \"lab-sw8\" already exists."});
+}
+
+TEST_F(FirstHourTemplateTest, OpensWideEnoughForEveryColumn) {
+  auto d = open();
+  ASSERT_TRUE(d);
+  d->Dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d->Dialog));
+  const QList<QTableWidget*> tables = d->Dialog->findChildren<QTableWidget*>();
+  ASSERT_FALSE(tables.isEmpty());
+  for (const QTableWidget* table : tables) {
+    ASSERT_GT(table->rowCount(), 0);
+    EXPECT_TRUE(allColumnsShow(table))
+        << "columns " << table->horizontalHeader()->length() << " in " << table->viewport()->width()
+        << " (rows header " << table->verticalHeader()->width() << ", table " << table->width()
+        << ", dialog " << d->Dialog->width() << ")";
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+  }
 }
 
 }  // namespace

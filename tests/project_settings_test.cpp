@@ -26,6 +26,7 @@
 #include "canvas/scene.h"
 #include "canvas_fixtures.h"
 #include "diagram_state.h"
+#include "modal_answer.h"
 #include "temp_home_window.h"
 #include "ui/project_settings_dialog.h"
 
@@ -388,22 +389,7 @@ TEST_F(ProjectSettingsWindowTest, TheTitleIsEditedInTheSameStepAsTheColours) {
   }
 }
 
-// Answers the modal dialog that the next exec opens.
-class ModalAnswer {
- public:
-  explicit ModalAnswer(std::function<void(QDialog&)> answer) {
-    QTimer::singleShot(0, &guard_, [this, answer] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      ++answered;
-      answer(*dialog);
-    });
-  }
-  int answered = 0;
-
- private:
-  QObject guard_;
-};
+using test::ModalAnswer;
 
 // The fiber field of the open dialog: the second row of the first colour form (the title has a
 // form of its own above it).

@@ -27,6 +27,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas_fixtures.h"
+#include "modal_answer.h"
 #include "test_support.h"
 #include "ui/device_dialogs.h"
 #include "ui/legend.h"
@@ -348,23 +349,7 @@ TEST(DeviceFields, SnapshotAndApplyCoverTheEightValues) {
   EXPECT_EQ(snapshotDeviceFields(d), f);
 }
 
-// Answers the next modal dialog from inside its event loop; dropped unanswered when the test
-// ends, so a test that expects no dialog cannot leave one waiting.
-class ModalAnswer {
- public:
-  explicit ModalAnswer(std::function<void(QDialog&)> answer) {
-    QTimer::singleShot(0, &guard_, [this, answer] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      ++answered;
-      answer(*dialog);
-    });
-  }
-  int answered = 0;
-
- private:
-  QObject guard_;
-};
+using test::ModalAnswer;
 
 // ---------------------------------------------------------------------------------------------
 // New-device dialog

@@ -141,10 +141,12 @@ class ChangeCommand : public QUndoCommand {
 Editor::Editor(std::shared_ptr<ws::Diagram> diagram, QObject* parent)
     : QObject(parent), diagram_(std::move(diagram)), history_(std::make_unique<QUndoStack>()) {
   if (diagram_) FillLinkLabels(*diagram_);
+  connect(history_.get(), &QUndoStack::cleanChanged, this, [this] { announceModified(); });
 }
 
 Editor::~Editor() {
-  // The steps refer to this editor; they go first.
+  // The steps refer to this editor; they go first, without telling anyone the history emptied.
+  QObject::disconnect(history_.get(), nullptr, this, nullptr);
   history_.reset();
 }
 
@@ -153,8 +155,22 @@ void Editor::Reset(std::shared_ptr<ws::Diagram> diagram) {
   diagram_ = std::move(diagram);
   FillLinkLabels(*diagram_);
   // The old history refers to records of the old diagram.
+  unrecorded_ = false;
   history_->clear();
   emit diagramReset();
+  announceModified();
+}
+
+void Editor::MarkSaved() {
+  unrecorded_ = false;
+  history_->setClean();
+  announceModified();
+}
+
+void Editor::announceModified() {
+  if (Modified() == modified_) return;
+  modified_ = !modified_;
+  emit modifiedChanged(modified_);
 }
 
 void Editor::run(const Change& c, bool forward) {
@@ -187,6 +203,12 @@ void Editor::run(const Change& c, bool forward) {
 void Editor::stamp() {
   if (diagram_) diagram_->UpdatedAt = NextStamp(diagram_->UpdatedAt);
   emit changed();
+}
+
+void Editor::stampUnrecorded() {
+  unrecorded_ = true;
+  stamp();
+  announceModified();
 }
 
 const QUndoCommand* Editor::Apply(Change change) {
@@ -250,21 +272,27 @@ void Editor::SetShowGrid(bool shown) {
   if (!diagram_ || diagram_->View.ShowGrid == shown) return;
   diagram_->View.ShowGrid = shown;
   emit viewFlagsChanged();
-  stamp();
+  stampUnrecorded();
 }
 
 void Editor::SetSnapToGrid(bool snap) {
   if (!diagram_ || diagram_->View.SnapToGrid == snap) return;
   diagram_->View.SnapToGrid = snap;
   emit viewFlagsChanged();
-  stamp();
+  stampUnrecorded();
 }
 
 bool Editor::FoldIntoNewest(const QUndoCommand* step, const Revisions& revisions) {
   if (!isNewest(step)) return false;
   writeRevisions(revisions, true);
   if (!revisions.empty()) emit recordsChanged(revisions.records());
-  stamp();
+  // Folded into the saved step, the change is in no step's undo: undoing it would not come back
+  // to what was saved.
+  if (history_->isClean()) {
+    stampUnrecorded();
+  } else {
+    stamp();
+  }
   return true;
 }
 

@@ -29,8 +29,16 @@ class Editor : public QObject {
 
   // The diagram on screen, shared with whoever draws it; read it, never write it.
   const std::shared_ptr<ws::Diagram>& Diagram() const { return diagram_; }
-  // No undo limit, no clean state, no merging, no macros: the toolkit's defaults.
+  // No undo limit, no merging, no macros: the toolkit's defaults. Its clean state is where the
+  // diagram was last saved (MarkSaved).
   QUndoStack* History() const { return history_.get(); }
+
+  // Whether the diagram differs from what was last saved: the history moved away from the saved
+  // step, or something changed that no step records (a grid switch, typing folded into the saved
+  // step), which only the next save takes back.
+  bool Modified() const { return unrecorded_ || !history_->isClean(); }
+  // The diagram as it stands is what its file holds.
+  void MarkSaved();
 
   // Opens another diagram: the history starts empty and listeners redraw from scratch.
   void Reset(std::shared_ptr<ws::Diagram> diagram);
@@ -86,16 +94,23 @@ class Editor : public QObject {
   void diagramReset();
   // The diagram was stamped: every step, undo, redo and grid switch ends here.
   void changed();
+  // Modified turned on or off: a change since the save, or an undo back to it.
+  void modifiedChanged(bool modified);
 
  private:
   friend class ChangeCommand;
   void run(const Change& change, bool forward);
   void stamp();
+  // A change no step can take back: the diagram stays modified until saved.
+  void stampUnrecorded();
+  void announceModified();
   // Whether `step` is the newest step and not undone: nothing was done after it.
   bool isNewest(const QUndoCommand* step) const;
 
   std::shared_ptr<ws::Diagram> diagram_;
   std::unique_ptr<QUndoStack> history_;
+  bool unrecorded_ = false;
+  bool modified_ = false;  // as last announced
 };
 
 // Stamps for a diagram: now, but never at or before the previous stamp, so that an edit always

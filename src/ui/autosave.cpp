@@ -282,7 +282,7 @@ void Autosave::WriteNow() {
   canvas::RecordViewState(canvas_);
   Time now = Time::NowLocal();
   now.nanos = 0;
-  RecoveryInfo info{file_.Path(), file_.WindowTitle().toStdString(), now,
+  RecoveryInfo info{file_.Path(), file_.WindowTitle(diagram->Title).toStdString(), now,
                     static_cast<int64_t>(getpid())};
   auto snapshot = std::make_unique<RecoverySnapshot>(
       TakeRecoverySnapshot(*diagram, file_.Document(), file_.AppVersion(), std::move(info)));
@@ -382,7 +382,8 @@ void Autosave::Adopt(const RecoveryEntry& entry) {
   // between, one complete copy with its sidecar stays on disk.
   RecoveryInfo info = entry.Info;
   info.Pid = getpid();
-  info.Title = file_.WindowTitle().toStdString();
+  info.Title =
+      file_.WindowTitle(canvas_.Diagram() ? canvas_.Diagram()->Title : std::string()).toStdString();
   Status s = WriteFileAtomically(SidecarPath(), 0600, EncodeRecoveryInfo(info));
   if (s && rename(entry.DocumentPath.c_str(), DocumentPath().c_str()) != 0) {
     s = Fail(SysError("rename", entry.DocumentPath, errno));

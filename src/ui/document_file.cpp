@@ -5,6 +5,13 @@
 
 namespace ws::ui {
 
+std::string UntitledName(const std::string& diagramTitle) {
+  if (diagramTitle.find_first_not_of(" \t") == std::string::npos ||
+      diagramTitle == "Untitled Diagram")
+    return "Untitled";
+  return diagramTitle;
+}
+
 void DocumentFile::SetFile(std::string path, std::shared_ptr<ws::Document> document) {
   path_ = std::move(path);
   document_ = std::move(document);
@@ -16,22 +23,18 @@ bool DocumentFile::CheckReadOnly() {
   return readOnly_;
 }
 
-bool DocumentFile::Stamped(Time stamp) {
-  if (!(stamp > lastSavedAt_)) return false;
-  dirty_ = true;
-  return true;
+bool DocumentFile::SetModified(bool modified) {
+  const bool was = Dirty();
+  modified_ = modified;
+  return Dirty() != was;
 }
 
-void DocumentFile::MarkClean(Time stamp) {
-  lastSavedAt_ = stamp;
-  dirty_ = false;
+void DocumentFile::MarkClean() {
+  modified_ = false;
   recovered_ = false;
 }
 
-void DocumentFile::MarkRecovered() {
-  recovered_ = true;
-  dirty_ = true;
-}
+void DocumentFile::MarkRecovered() { recovered_ = true; }
 
 std::shared_ptr<ws::Document> DocumentFile::ForSave(
     const std::shared_ptr<ws::Diagram>& diagram) const {
@@ -42,10 +45,10 @@ std::shared_ptr<ws::Document> DocumentFile::ForSave(
   return doc;
 }
 
-QString DocumentFile::WindowTitle() const {
-  const std::string name = path_.empty() ? "Untitled" : PathBase(path_);
+QString DocumentFile::WindowTitle(const std::string& diagramTitle) const {
+  const std::string name = path_.empty() ? UntitledName(diagramTitle) : PathBase(path_);
   return QString::fromStdString("Wirescape - " + name + (recovered_ ? " (recovered)" : "") +
-                                (readOnly_ ? " (read-only)" : "") + (dirty_ ? " *" : ""));
+                                (readOnly_ ? " (read-only)" : "") + (Dirty() ? " *" : ""));
 }
 
 }  // namespace ws::ui

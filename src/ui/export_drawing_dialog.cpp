@@ -4,8 +4,12 @@
 #include <QFormLayout>
 #include <QGraphicsScene>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 #include "ui/main_window.h"
+#include "ui/settings_values.h"
+#include "ui/window_state.h"
 
 namespace ws::ui {
 namespace {
@@ -13,6 +17,13 @@ namespace {
 constexpr exporter::DrawingFormat kFormats[] = {
     exporter::DrawingFormat::PNG, exporter::DrawingFormat::SVG, exporter::DrawingFormat::PDF};
 constexpr double kScales[] = {1, 2, 4};
+constexpr int kMaxMargin = 1000;
+
+const QString kFormatKey = QStringLiteral("exportDrawing/format");
+const QString kScaleKey = QStringLiteral("exportDrawing/scale");
+const QString kMarginKey = QStringLiteral("exportDrawing/margin");
+const QString kBackgroundKey = QStringLiteral("exportDrawing/background");
+const QString kLegendKey = QStringLiteral("exportDrawing/legend");
 
 QString fileFilter(exporter::DrawingFormat format) {
   switch (format) {
@@ -51,7 +62,7 @@ ExportDrawingDialog::ExportDrawingDialog(QWidget* parent, const exporter::Drawin
   form->addRow(QStringLiteral("Scale"), Scale);
 
   Margin = new QSpinBox;
-  Margin->setRange(0, 1000);
+  Margin->setRange(0, kMaxMargin);
   Margin->setValue(initial.Margin);
   form->addRow(QStringLiteral("Margin"), Margin);
 
@@ -99,6 +110,52 @@ exporter::DrawingOptions ExportDrawingDialog::Options() const {
   return options;
 }
 
+exporter::DrawingOptions RememberedDrawingOptions() {
+  exporter::DrawingOptions options;
+  auto settings = qsettings();
+  if (const std::optional<QString> name = settingsText(*settings, kFormatKey)) {
+    if (const auto format = exporter::FormatNamed(*name)) {
+      options.Format = *format;
+    } else {
+      reportUnreadableSetting(*settings, kFormatKey);
+    }
+  }
+  if (const std::optional<int> scale = settingsInt(*settings, kScaleKey)) {
+    if (std::find(std::begin(kScales), std::end(kScales), *scale) != std::end(kScales)) {
+      options.Scale = *scale;
+    } else {
+      reportUnreadableSetting(*settings, kScaleKey);
+    }
+  }
+  if (const std::optional<int> margin = settingsInt(*settings, kMarginKey)) {
+    if (*margin >= 0 && *margin <= kMaxMargin) {
+      options.Margin = *margin;
+    } else {
+      reportUnreadableSetting(*settings, kMarginKey);
+    }
+  }
+  if (const std::optional<QString> background = settingsText(*settings, kBackgroundKey)) {
+    if (*background == QLatin1String("white") || *background == QLatin1String("transparent")) {
+      options.Transparent = *background == QLatin1String("transparent");
+    } else {
+      reportUnreadableSetting(*settings, kBackgroundKey);
+    }
+  }
+  options.Legend = settingsFlag(*settings, kLegendKey, options.Legend);
+  return options;
+}
+
+void RememberDrawingOptions(const exporter::DrawingOptions& options) {
+  auto settings = qsettings();
+  settings->setValue(kFormatKey, exporter::FormatExtension(options.Format).mid(1));
+  settings->setValue(kScaleKey, static_cast<int>(options.Scale));
+  settings->setValue(kMarginKey, options.Margin);
+  settings->setValue(kBackgroundKey,
+                     options.Transparent ? QStringLiteral("transparent") : QStringLiteral("white"));
+  settings->setValue(kLegendKey, options.Legend);
+  settings->sync();
+}
+
 std::optional<exporter::DrawingOptions> AskDrawingOptions(QWidget* parent,
                                                           const exporter::DrawingOptions& initial,
                                                           bool hasSelection) {
@@ -111,8 +168,9 @@ void MainWindow::exportDrawing(const DrawingOptionsPrompt& ask) {
   canvas::Scene* scene = canvas_->Scene.get();
   const bool hasSelection = scene && !scene->QScene->selectedItems().isEmpty();
   const std::optional<exporter::DrawingOptions> options =
-      ask ? ask(hasSelection) : AskDrawingOptions(this, exporter::DrawingOptions{}, hasSelection);
+      ask ? ask(hasSelection) : AskDrawingOptions(this, RememberedDrawingOptions(), hasSelection);
   if (!options) return;
+  RememberDrawingOptions(*options);
   const std::optional<std::string> target =
       askSaveTarget(QStringLiteral("Export Drawing"), fileFilter(options->Format),
                     exporter::FormatExtension(options->Format).toStdString());

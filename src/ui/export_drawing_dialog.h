@@ -36,6 +36,11 @@ class ExportDrawingDialog {
   void followFormat();
 };
 
+// The options the dialog was last accepted with, also in an earlier run (kept in "ui.ini"; all
+// but "Selection only"). One never kept, or kept as nothing the dialog offers, is the default.
+exporter::DrawingOptions RememberedDrawingOptions();
+void RememberDrawingOptions(const exporter::DrawingOptions& options);
+
 // Runs the dialog; none when it was cancelled.
 std::optional<exporter::DrawingOptions> AskDrawingOptions(QWidget* parent,
                                                           const exporter::DrawingOptions& initial,

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolBar>
-#include <filesystem>
 
 #include "canvas/view.h"
 #include "model/fs.h"
@@ -29,22 +28,6 @@ BusyCursor::~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 std::string withDefaultExtension(const std::string& path, const std::string& extension) {
   if (PathBase(path).find('.') != std::string::npos) return path;
   return path + extension;
-}
-
-std::optional<std::string> MainWindow::askSaveTarget(const QString& caption, const QString& filter,
-                                                     const std::string& extension,
-                                                     const std::string& folder) {
-  const QString chosen = prompts_.SaveFile(this, caption, filter, QString::fromStdString(folder));
-  if (chosen.isEmpty()) return std::nullopt;
-  const std::string typed = chosen.toStdString();
-  const std::string target = withDefaultExtension(typed, extension);
-  // The dialog asked about the name as typed; the file really written may be another one.
-  if (target != typed && std::filesystem::exists(target)) {
-    const QString question =
-        QString::fromStdString(PathBase(target)) + " already exists.\nDo you want to replace it?";
-    if (!prompts_.Confirm || !prompts_.Confirm(this, caption, question)) return std::nullopt;
-  }
-  return target;
 }
 
 MainWindow::MainWindow(std::shared_ptr<templates::Store> store, const std::string& appVersion)
@@ -120,6 +103,10 @@ void MainWindow::connectCanvas() {
   canvas::View* view = canvas_->View;
   edit::Editor* editor = canvas_->Editor.get();
   connect(editor, &edit::Editor::changed, this, [this] { onDiagramChanged(); });
+  connect(editor, &edit::Editor::modifiedChanged, this,
+          [this](bool modified) { onModifiedChanged(modified); });
+  // An untitled document goes by its diagram's title.
+  connect(editor, &edit::Editor::titleChanged, this, [this] { updateWindowTitle(); });
   // New colours show in the legend as they show on the canvas.
   connect(editor, &edit::Editor::settingsChanged, this, [this] { refreshLegend(); });
   if (!view) return;
@@ -144,21 +131,35 @@ void MainWindow::applyPalette() {
 }
 
 void MainWindow::onDiagramChanged() {
-  const auto& d = canvas_->Diagram();
-  if (d && file_.Stamped(d->UpdatedAt)) {
-    updateWindowTitle();
-    if (autosave_) autosave_->Changed();
-  }
+  if (autosave_ && file_.Dirty()) autosave_->Changed();
   if (finder_ && finder_->isVisible()) finder_->Refresh();
 }
 
+void MainWindow::onModifiedChanged(bool modified) {
+  if (!file_.SetModified(modified)) return;
+  updateWindowTitle();
+  if (!autosave_) return;
+  // Undone back to what was saved, the recovery copy has nothing left to keep.
+  if (file_.Dirty()) {
+    autosave_->Changed();
+  } else {
+    autosave_->DocumentClean();
+  }
+}
+
 void MainWindow::resetDirtyState() {
-  file_.MarkClean(canvas_->Diagram() ? canvas_->Diagram()->UpdatedAt : Time{});
+  canvas_->Editor->MarkSaved();
+  file_.MarkClean();
   updateWindowTitle();
   if (autosave_) autosave_->DocumentClean();
 }
 
-void MainWindow::updateWindowTitle() { setWindowTitle(file_.WindowTitle()); }
+void MainWindow::updateWindowTitle() {
+  const auto& d = canvas_->Diagram();
+  QString title = file_.WindowTitle(d ? d->Title : std::string());
+  // A name is shown as it is: "[*]" in it is no placeholder for the modified mark.
+  setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
 
 void MainWindow::loadDiagramData(std::shared_ptr<ws::Diagram> diagram) {
   if (!diagram) return;
@@ -182,7 +183,7 @@ Status MainWindow::newDiagram() {
 
 Status MainWindow::openDocument() {
   if (!maybePromptSave()) return {};
-  const QString path = prompts_.OpenFile(this, "Open Diagram", "Network Maps (*.topox)");
+  const QString path = askOpenFile("Open Diagram", "Network Maps (*.topox)");
   if (path.isEmpty()) return {};
   return openDocumentPath(path.toStdString());
 }
@@ -218,8 +219,8 @@ Result<bool> MainWindow::saveWithOutcome(bool saveAs) {
   const bool readOnly = file_.ReadOnly();
   if (file_.CheckReadOnly() != readOnly) updateWindowTitle();
   if (saveAs || path.empty() || file_.ReadOnly()) {
-    const std::optional<std::string> chosen = askSaveTarget(
-        "Save Diagram", "Network Maps (*.topox)", ".topox", path.empty() ? "" : PathDir(path));
+    const std::optional<std::string> chosen =
+        askSaveTarget("Save Diagram", "Network Maps (*.topox)", ".topox");
     if (!chosen) return false;
     path = *chosen;
     if (auto s = CheckWritable(path); !s) {

@@ -160,6 +160,8 @@ class MainWindow : public QMainWindow {
   void showShortcutsInToolTips();
   // Every stamp of the diagram: the title's mark, the recovery copy and a search follow it.
   void onDiagramChanged();
+  // The diagram came to differ from its file, or was undone back to it.
+  void onModifiedChanged(bool modified);
   void resetDirtyState();
   void updateWindowTitle();
   void applyPalette();
@@ -167,12 +169,16 @@ class MainWindow : public QMainWindow {
   bool maybePromptSave();
   // True when saved, false when the file dialog was cancelled.
   Result<bool> saveWithOutcome(bool saveAs);
-  // Runs a save dialog, started in `folder` when given, and answers the file to write, extension
-  // added; none when the user cancelled or declined to replace an existing file the dialog could
-  // not ask about.
+  // The file dialogs start in dialogFolder, and the folder each ends in is remembered.
+  std::string dialogFolder() const;
+  QString askOpenFile(const QString& caption, const QString& filter);
+  QStringList askOpenFiles(const QString& caption, const QString& filter);
+  QString askFolder(const QString& caption);
+  // Runs a save dialog, offering the document's name with `extension` unless told not to, and
+  // answers the file to write, extension added; none when the user cancelled or declined to
+  // replace an existing file the dialog could not ask about.
   std::optional<std::string> askSaveTarget(const QString& caption, const QString& filter,
-                                           const std::string& extension,
-                                           const std::string& folder = "");
+                                           const std::string& extension, bool offerName = true);
   // Draws the canvas into a file in paper colours, restoring the screen colours before return.
   Status exportScene(const std::function<Status(QGraphicsScene*)>& write);
 

@@ -314,7 +314,7 @@ Status MainWindow::exportScene(const std::function<Status(QGraphicsScene*)>& wri
 }
 
 void MainWindow::importTemplates() {
-  const QString path = prompts_.OpenFile(this, "Import Templates", "Template JSON (*.json)");
+  const QString path = askOpenFile("Import Templates", "Template JSON (*.json)");
   if (path.isEmpty()) return;
   const Status s = templates::ImportTemplatesFromFile(*templates_, path.toStdString());
   // The dock shows the store as it is, whatever the import left in it.
@@ -323,7 +323,7 @@ void MainWindow::importTemplates() {
 }
 
 void MainWindow::importTemplateFolder() {
-  const QString dir = prompts_.OpenFolder(this, "Import Template Folder");
+  const QString dir = askFolder("Import Template Folder");
   if (dir.isEmpty()) return;
   // Files before a failing one stay imported; the dock must show them too.
   const Status s = templates::ImportTemplatesFromDir(*templates_, dir.toStdString());
@@ -333,7 +333,7 @@ void MainWindow::importTemplateFolder() {
 
 void MainWindow::exportTemplates() {
   const std::optional<std::string> target =
-      askSaveTarget("Export Templates", "Template JSON (*.json)", ".json");
+      askSaveTarget("Export Templates", "Template JSON (*.json)", ".json", false);
   if (!target) return;
   if (auto s = templates::ExportTemplatesToFile(*templates_, *target); !s) {
     prompts_.Warning(this, "Export Failed", QString::fromStdString(s.error().text()));

@@ -1,7 +1,6 @@
 #include "ui/neighbour_import.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -135,9 +134,7 @@ std::vector<NeighbourFile> NeighbourImportDialog::Files() const {
 void MainWindow::importNeighbours(const std::function<bool(NeighbourImportDialog&)>& confirm) {
   const QString caption = QStringLiteral("Import Neighbours");
   const QString filter = QStringLiteral("Neighbour tables (*)");
-  const QStringList chosen = prompts_.OpenFiles
-                                 ? prompts_.OpenFiles(this, caption, filter)
-                                 : QFileDialog::getOpenFileNames(this, caption, QString(), filter);
+  const QStringList chosen = askOpenFiles(caption, filter);
   if (chosen.isEmpty() || !canvas_ || !canvas_->Diagram()) return;
   std::vector<std::string> paths;
   for (const QString& path : chosen) paths.push_back(path.toStdString());

@@ -1,7 +1,6 @@
 // The Templates menu's imports of NetBox device types: choosing the files, a progress dialog
 // for long runs, and one summary of what was imported and what was skipped.
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
 
@@ -45,9 +44,7 @@ void runImport(QWidget* parent, templates::Store& store, TemplateDock* dock, con
 }  // namespace
 
 void MainWindow::importNetBoxDeviceTypes() {
-  const QStringList paths =
-      prompts_.OpenFiles ? prompts_.OpenFiles(this, kFilesCaption, kFilter)
-                         : QFileDialog::getOpenFileNames(this, kFilesCaption, QString(), kFilter);
+  const QStringList paths = askOpenFiles(kFilesCaption, kFilter);
   if (paths.isEmpty()) return;
   std::vector<templates::DeviceTypeFile> files;
   for (const QString& path : paths) {
@@ -57,7 +54,7 @@ void MainWindow::importNetBoxDeviceTypes() {
 }
 
 void MainWindow::importNetBoxDeviceTypeFolder() {
-  const QString dir = prompts_.OpenFolder(this, kFolderCaption);
+  const QString dir = askFolder(kFolderCaption);
   if (dir.isEmpty()) return;
   auto files = templates::ListDeviceTypeFiles(dir.toStdString());
   if (!files) {

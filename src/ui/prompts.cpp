@@ -1,6 +1,7 @@
 #include "ui/prompts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 
 #include "ui/recovery_dialog.h"
@@ -10,15 +11,23 @@ namespace ws::ui {
 
 Prompts DefaultPrompts() {
   Prompts p;
-  p.OpenFile = [](QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+  p.OpenFile = [](QWidget* parent, const QString& caption, const QString& filter,
+                  const QString& folder) {
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+  };
+  p.OpenFiles = [](QWidget* parent, const QString& caption, const QString& filter,
+                   const QString& folder) {
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
   };
   p.SaveFile = [](QWidget* parent, const QString& caption, const QString& filter,
-                  const QString& folder) {
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+                  const QString& folder, const QString& name) {
+    // The toolkit's dialog starts in the folder of a path and offers its file name.
+    QString start = folder;
+    if (!name.isEmpty()) start = folder.isEmpty() ? name : QDir(folder).filePath(name);
+    return QFileDialog::getSaveFileName(parent, caption, start, filter);
   };
-  p.OpenFolder = [](QWidget* parent, const QString& caption) {
-    return QFileDialog::getExistingDirectory(parent, caption, QString());
+  p.OpenFolder = [](QWidget* parent, const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
   };
   p.Question = [](QWidget* parent, const QString& title, const QString& text) {
     return QMessageBox::question(parent, title, text,

@@ -97,4 +97,12 @@ QStringList settingsTexts(QSettings& settings, const QString& key) {
   return {};
 }
 
+std::optional<QString> settingsText(QSettings& settings, const QString& key) {
+  if (!settings.contains(key)) return std::nullopt;
+  const std::optional<QStringList> list = textsOf(settings.value(key));
+  if (list && list->size() == 1 && !list->front().contains(QChar(0))) return list->front();
+  reportUnreadableSetting(settings, key);
+  return std::nullopt;
+}
+
 }  // namespace ws::ui

@@ -22,6 +22,9 @@ QByteArray settingsBytes(QSettings& settings, const QString& key);
 // holding a NUL character is no path and makes the value unreadable.
 QStringList settingsTexts(QSettings& settings, const QString& key);
 
+// One text (a list of one reads as it); none when missing or unreadable, or holding a NUL.
+std::optional<QString> settingsText(QSettings& settings, const QString& key);
+
 // Logs that the value of key could not be used and its default stands (once per file and key).
 void reportUnreadableSetting(QSettings& settings, const QString& key);
 // Logs once per file that it could not be parsed whole; what could be read is used.

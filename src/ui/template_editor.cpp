@@ -265,8 +265,12 @@ void TemplateEditorDialog::fitToColumns() {
   QHeaderView* header = Table->horizontalHeader();
   for (int column = 0; column < Table->columnCount(); ++column)
     header->resizeSection(column, std::min(header->sectionSize(column), kMaxColumnWidth));
-  const int tableWidth = header->length() + Table->verticalHeader()->width() +
-                         2 * Table->frameWidth() + Table->verticalScrollBar()->sizeHint().width();
+  // Before the dialog is first shown the row numbers have no width yet: the width they ask for
+  // is what they will take.
+  const QHeaderView* rows = Table->verticalHeader();
+  const int rowsWidth = rows->isHidden() ? 0 : std::max(rows->width(), rows->sizeHint().width());
+  const int tableWidth = header->length() + rowsWidth + 2 * Table->frameWidth() +
+                         Table->verticalScrollBar()->sizeHint().width();
   const QMargins margins = Dialog->layout()->contentsMargins();
   const int width = tableWidth + margins.left() + margins.right();
   Dialog->resize(Dialog->sizeHint().expandedTo(QSize(width, 480)));
