@@ -163,11 +163,17 @@ class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> 
     f.target = record;
   }
 
+  // Whether the map's member now arriving came before as null.
+  static bool cameNull(const Frame& f) {
+    return std::find(f.nullKeys.begin(), f.nullKeys.end(), f.key) != f.nullKeys.end();
+  }
+
   // A member of a map of records: the record to read it into, or null (and a decline) when the
   // key comes twice.
   void* member(Frame& f) {
-    for (const std::string& k : f.nullKeys) {
-      if (k == f.key) return nullptr;
+    if (cameNull(f)) {
+      decline();
+      return nullptr;
     }
     if (!charge(f.owner->cost + textCost(f.key))) return nullptr;
     void* rec = f.owner->add(f.target, f.key);
@@ -278,10 +284,7 @@ class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> 
         return true;
       case Frame::Kind::Records:
         if (e != Event::Null) return decline();
-        for (const std::string& k : f.nullKeys) {
-          if (k == f.key) return decline();
-        }
-        if (f.owner->has(f.target, f.key)) return decline();
+        if (cameNull(f) || f.owner->has(f.target, f.key)) return decline();
         f.nullKeys.push_back(f.key);
         return true;
       case Frame::Kind::Texts: {
