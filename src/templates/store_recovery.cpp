@@ -156,9 +156,11 @@ std::vector<Template> OwnTemplates(std::vector<Template> found,
 
 Result<OpenedTemplateStore> OpenTemplateStore(const std::string& path) {
   auto opened = OpenSQLiteChecked(path);
-  if (!opened && opened.error().Damaged) {
+  if (!opened) {
     // Two instances may find the damage at once: one sets it aside while the other waits here,
-    // then finds the new store and opens it as it is.
+    // then finds the new store and opens it as it is. Any failure waits, not only damage: an
+    // open that meets the store while the other is moving it and making the new one fails
+    // otherwise.
     QLockFile lock(QString::fromStdString(path + ".lock"));
     if (!lock.tryLock(kRecoveryLockWaitMs)) return Fail(opened.error().Cause);
     opened = OpenSQLiteChecked(path);
