@@ -243,8 +243,8 @@ TEST_F(ItemsTest, PortsAreTaggedEllipsesLaidOutOnTheBorder) {
   auto item = Place(NewDeviceItem(*record));
   ASSERT_EQ(item->Ports.size(), 4u);
   const PortItem& p1 = *item->Ports.at("p1");
-  EXPECT_EQ(p1.Name, "Gi1");
-  EXPECT_EQ(p1.Side, "top");
+  EXPECT_EQ(p1.Record->Name, "Gi1");
+  EXPECT_EQ(p1.Record->Side, "top");
   EXPECT_EQ(p1.LinkCount, 0);
   EXPECT_EQ(p1.EllipseItem()->rect(), QRectF(0, 0, 8, 8));
   EXPECT_EQ(p1.EllipseItem()->brush().color(), QColor(255, 255, 255));  // free, so hollow
@@ -288,8 +288,8 @@ TEST_F(ItemsTest, CrowdedSidesGrowUntilTheirPortsAreClear) {
   std::vector<QRectF> bottom, left;
   for (const auto& [id, port] : item->Ports) {
     const QRectF at = port->EllipseItem()->mapRectToParent(port->EllipseItem()->rect());
-    if (port->Side == "bottom") bottom.push_back(at);
-    if (port->Side == "left") left.push_back(at);
+    if (port->Record->Side == "bottom") bottom.push_back(at);
+    if (port->Record->Side == "left") left.push_back(at);
   }
   EXPECT_GE(TightestPitch(bottom, true), kPortPitch);
   EXPECT_GE(TightestPitch(left, false), kPortPitch);

@@ -97,7 +97,7 @@ TEST_F(NetBoxImportWindow, ImportedTypesAppearInTheDockAndPlaceTheirPorts) {
   std::map<std::string, int> sides;
   for (const auto& [id, p] : item->Ports) {
     const QPointF c = p->EllipseItem()->sceneBoundingRect().center();
-    const std::string side = p->Side;
+    const std::string side = p->Record->Side;
     ++sides[side];
     SCOPED_TRACE(id);
     if (side == "bottom") {

@@ -185,7 +185,7 @@ class PortsWindow : public test::TempHomeWindowTest {
   QWidget* viewport() { return view().viewport(); }
   canvas::PortItem& swPort(const std::string& name) {
     for (const auto& [id, port] : w->Canvas()->Scene->Devices.at(sw->ID)->Ports)
-      if (port->Name == name) return *port;
+      if (port->Record->Name == name) return *port;
     ADD_FAILURE() << "no port " << name;
     return *w->Canvas()->Scene->Devices.at(sw->ID)->Ports.begin()->second;
   }

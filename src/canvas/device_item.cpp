@@ -73,14 +73,10 @@ LabelTextItem* newLabel(const std::string& text, QPointF pos, QGraphicsItem* par
 }
 
 std::shared_ptr<PortItem> newDevicePort(DeviceItem& owner, const std::string& key,
-                                        const ws::Port& port) {
+                                        std::shared_ptr<const ws::Port> port) {
   auto item = std::make_shared<PortItem>();
   item->ID = key;
-  item->TemplateID = port.TemplateID;
-  item->Name = port.Name;
-  item->Kind = port.Kind;
-  item->Side = port.Side;
-  item->Order = port.Order;
+  item->Record = std::move(port);
   item->Owner = &owner;
   return item;
 }
@@ -225,7 +221,7 @@ void PortItem::AddLink() {
   if (LinkCount == 1) ellipse->setBrush(portBrush(true));
 }
 
-std::string PortItem::DisplayName() const { return Name.empty() ? ID : Name; }
+std::string PortItem::DisplayName() const { return Record->Name.empty() ? ID : Record->Name; }
 
 void PortItem::RemoveLink() {
   if (LinkCount > 0) --LinkCount;
@@ -240,7 +236,7 @@ void DeviceItem::UpdatePortLayout() {
   placing.reserve(Ports.size());
   items.reserve(Ports.size());
   for (const auto& [key, port] : Ports) {
-    placing.push_back({port->Side, port->Order});
+    placing.push_back({port->Record->Side, port->Record->Order});
     items.push_back(port.get());
   }
   const std::vector<QPointF> places =
@@ -308,7 +304,7 @@ std::shared_ptr<DeviceItem> newDeviceItem(const ws::Device& device,
   }
   if (device.Ports) {
     for (const auto& [key, port] : *device.Ports) {
-      if (port) item->Ports[key] = newDevicePort(*item, key, *port);
+      if (port) item->Ports[key] = newDevicePort(*item, key, port);
     }
   }
   return item;

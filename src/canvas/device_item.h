@@ -113,11 +113,9 @@ struct DeviceItem;
 // thousands of free ports that are never drawn.
 struct PortItem final : LinkEndpoint {
   std::string ID;  // the port's key in the device's port map
-  std::string TemplateID;
-  std::string Name;
-  std::string Kind;
-  std::string Side;
-  int64_t Order = 0;
+  // The record drawn. Records are replaced, never written in place, so it stays as it was drawn;
+  // the item keeps no copies of its texts (a large diagram has hundreds of thousands of ports).
+  std::shared_ptr<const ws::Port> Record;
   int LinkCount = 0;
   DeviceItem* Owner = nullptr;  // the device the port belongs to
   QPointF Place;                // where the ellipse sits on the device box
@@ -130,7 +128,7 @@ struct PortItem final : LinkEndpoint {
   // The ellipse when it has been made, else null.
   QGraphicsEllipseItem* MadeEllipse() const { return ellipse_; }
   void RemoveLink() override;
-  std::string SideValue() const override { return Side; }
+  std::string SideValue() const override { return Record->Side; }
 
  private:
   mutable QGraphicsEllipseItem* ellipse_ = nullptr;  // owned by the device box

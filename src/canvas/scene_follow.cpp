@@ -21,8 +21,10 @@ bool samePorts(const DeviceItem& item, const ws::Device& device) {
       if (!port) continue;
       ++count;
       const std::shared_ptr<PortItem> drawn = findOr(item.Ports, key);
-      if (!drawn || drawn->TemplateID != port->TemplateID || drawn->Name != port->Name ||
-          drawn->Kind != port->Kind || drawn->Side != port->Side || drawn->Order != port->Order)
+      if (!drawn) return false;
+      const ws::Port& was = *drawn->Record;
+      if (was.TemplateID != port->TemplateID || was.Name != port->Name || was.Kind != port->Kind ||
+          was.Side != port->Side || was.Order != port->Order)
         return false;
     }
   }
