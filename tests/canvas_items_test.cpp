@@ -18,6 +18,7 @@
 #include "canvas/item_tags.h"
 #include "canvas/link_item.h"
 #include "canvas/port_layout.h"
+#include "canvas/sorted_map.h"
 #include "canvas/stack_item.h"
 #include "canvas_fixtures.h"
 
@@ -232,6 +233,31 @@ TEST_F(ItemsTest, DeviceIconsComeFromTheBuiltInSetOrNotAtAll) {
   EXPECT_EQ(router->Rect->rect(), QRectF(0, 0, 80, 80));
   EXPECT_EQ(plain->Icon, nullptr);
   EXPECT_EQ(plain->Rect->rect(), QRectF(0, 0, 140, 70));
+}
+
+// The ports of a device are kept in a sorted vector: whatever order keys come in, they are found,
+// walked in key order and never held twice.
+TEST(SortedMap, FindsAndWalksKeysInOrderWhateverOrderTheyCameIn) {
+  const std::vector<std::vector<std::string>> orders = {{"a", "b", "c", "d"},
+                                                        {"d", "c", "b", "a"},
+                                                        {"c", "a", "d", "b"},
+                                                        {"b", "b", "d", "a", "c", "a"}};
+  for (const auto& order : orders) {
+    SortedMap<std::string, int> map;
+    for (const std::string& key : order) map[key] += 1;
+    std::vector<std::string> walked;
+    for (const auto& [key, value] : map) walked.push_back(key);
+    EXPECT_EQ(walked, (std::vector<std::string>{"a", "b", "c", "d"})) << order.size();
+    for (const std::string key : {"a", "b", "c", "d"}) {
+      ASSERT_NE(map.find(key), map.end()) << key;
+      EXPECT_EQ(map.at(key), std::count(order.begin(), order.end(), key)) << key;
+    }
+    for (const std::string missing : {"", "0", "bb", "e"}) {
+      EXPECT_EQ(map.find(missing), map.end()) << missing;
+      EXPECT_EQ(map.count(missing), 0u) << missing;
+      EXPECT_THROW(map.at(missing), std::out_of_range) << missing;
+    }
+  }
 }
 
 TEST_F(ItemsTest, PortsAreTaggedEllipsesLaidOutOnTheBorder) {

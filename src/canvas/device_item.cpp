@@ -303,6 +303,7 @@ std::shared_ptr<DeviceItem> newDeviceItem(const ws::Device& device,
                          (item->Height - natural.height()) / 2);
   }
   if (device.Ports) {
+    item->Ports.reserve(device.Ports->size());
     for (const auto& [key, port] : *device.Ports) {
       if (port) item->Ports[key] = newDevicePort(*item, key, port);
     }

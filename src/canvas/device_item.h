@@ -19,6 +19,7 @@
 
 #include "canvas/item_tags.h"
 #include "canvas/port_layout.h"
+#include "canvas/sorted_map.h"
 #include "model/diagram.h"
 
 namespace ws::canvas {
@@ -151,7 +152,7 @@ struct DeviceItem {
   LabelTextItem* Label = nullptr;
   LabelTextItem* MgmtLabel = nullptr;
   QGraphicsPixmapItem* Icon = nullptr;
-  std::map<std::string, std::shared_ptr<PortItem>> Ports;
+  SortedMap<std::string, std::shared_ptr<PortItem>> Ports;
   bool ForceShow = false;
   double Width = kDeviceWidth;
   double Height = kDeviceHeight;
