@@ -683,7 +683,7 @@ TEST(Load, HostileJSONStaysSmall) {
        repeat(R"({"format_version":1,"x":[)", "{},", mb, "{}]}"), "{}", ""},
       // The same port over and over: each is charged as it comes, before anything is built.
       {"ports beyond the allowance", kManifestV1,
-       repeat(R"({"devices":{"d":{"ports":{)", R"("p":{},)", 9 * mb, R"("p":{}}}}})"),
+       repeat(R"({"devices":{"d":{"ports":{)", R"("p":{},)", 16 * mb, R"("p":{}}}}})"),
        "doc: out of memory reading diagram.json"},
   };
   for (const Case& c : cases) {

@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include "model/diagram.h"
 #include "model/fs.h"
 #include "model/id.h"
 #include "model/path.h"
+#include "model/shared_text.h"
 #include "model/time.h"
 #include "test_support.h"
 
@@ -179,6 +182,66 @@ TEST(Ensure, CreatesAnAbsentCollectionOnce) {
   Ensure(d.Devices)["x"] = std::make_shared<Device>();
   Ensure(d.Devices)["y"] = std::make_shared<Device>();
   EXPECT_EQ(d.Devices->size(), 2u);
+}
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+// Shared texts read as the text they were made from, whatever their length and however many
+// distinct texts the program has met; a repeated short text is held once.
+TEST(SharedText, ReadsAsItsTextAndHoldsARepeatedOneOnce) {
+  const std::string longText(200, 'x');
+  for (const std::string& text : {std::string(), std::string("RJ45"), longText}) {
+    const SharedText a(text);
+    SharedText b = a;
+    const SharedText c(text.c_str());
+    EXPECT_EQ(a.str(), text);
+    EXPECT_EQ(b, text);
+    EXPECT_EQ(a, c);
+    EXPECT_EQ(a.empty(), text.empty());
+    b = SharedText("other");
+    EXPECT_EQ(a.str(), text) << "a copy changed its original";
+    EXPECT_EQ(b, "other");
+  }
+  EXPECT_EQ(&SharedText("Gi1/0/1").str(), &SharedText(std::string("Gi1/0/1")).str());
+  EXPECT_NE(&SharedText(longText).str(), &SharedText(longText).str()) << "long texts are owned";
+}
+
+// Filled in a child process, so that the pool of this one keeps taking texts.
+TEST(SharedText, TextsBeyondAFullPoolAreOwnedAndReadRight) {
+  EXPECT_EXIT(
+      {
+        std::vector<SharedText> many;
+        for (int i = 0; i < 70000; ++i) many.emplace_back("port-" + std::to_string(i));
+        bool right = true;
+        for (int i = 0; i < 70000; ++i) right = right && many[i] == "port-" + std::to_string(i);
+        const bool first = &SharedText("port-1").str() == &many[1].str();
+        const bool last = &SharedText("port-69999").str() != &many.back().str();
+        std::exit(right && first && last ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SharedText, ThreadsMakingTheSameTextsShareThem) {
+  constexpr int kThreads = 4, kTexts = 500;
+  std::vector<std::vector<SharedText>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&made, t] {
+      for (int round = 0; round < 20; ++round)
+        for (int i = 0; i < kTexts; ++i) made[t].emplace_back("kind-" + std::to_string(i));
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(made[t].size(), size_t{20 * kTexts});
+    for (size_t i = 0; i < made[t].size(); ++i) {
+      ASSERT_EQ(made[t][i], "kind-" + std::to_string(i % kTexts));
+      ASSERT_EQ(&made[t][i].str(), &made[0][i].str()) << "thread " << t << ", text " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ void PortItem::AddLink() {
   if (LinkCount == 1) ellipse->setBrush(portBrush(true));
 }
 
-std::string PortItem::DisplayName() const { return Record->Name.empty() ? ID : Record->Name; }
+std::string PortItem::DisplayName() const { return Record->Name.empty() ? ID : Record->Name.str(); }
 
 void PortItem::RemoveLink() {
   if (LinkCount > 0) --LinkCount;

@@ -43,7 +43,7 @@ std::string farEnd(const ws::Diagram& d, const ws::PortRef& port,
   }
   const std::shared_ptr<ws::Port> record = edit::EndPort(d, port, stack);
   std::string name =
-      record && !record->Name.empty() ? record->Name : (stack ? stack->PortID : port.PortID);
+      record && !record->Name.empty() ? record->Name.str() : (stack ? stack->PortID : port.PortID);
   if (stack && stack->Abstract) name.clear();
   return name.empty() ? owner : owner + " " + name;
 }
@@ -62,7 +62,7 @@ std::optional<PortFacts> describePort(const ws::Diagram& d, const ConnectEndpoin
   }
   const std::shared_ptr<ws::Port> port = edit::EndPort(d, ref, stack);
   if (!port) return std::nullopt;
-  PortFacts facts{port->Name.empty() ? end.PortID : port->Name, port->Kind, port->Speed, {}};
+  PortFacts facts{port->Name.empty() ? end.PortID : port->Name.str(), port->Kind, port->Speed, {}};
   if (withFarEnds && d.Links) {
     for (const auto& [id, link] : *d.Links) {
       if (!link) continue;

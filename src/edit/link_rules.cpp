@@ -84,7 +84,7 @@ std::shared_ptr<ws::Port> EndPort(const ws::Diagram& d, const ws::PortRef& end,
 std::string EndPortKind(const ws::Diagram& d, const ws::PortRef& end,
                         const std::optional<ws::StackEndpoint>& stack) {
   const std::shared_ptr<ws::Port> port = EndPort(d, end, stack);
-  return port ? port->Kind : std::string();
+  return port ? port->Kind.str() : std::string();
 }
 
 bool IsLogicalPortKind(std::string_view kind) {

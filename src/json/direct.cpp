@@ -310,6 +310,11 @@ class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> 
         if (!charge(textCost(text))) return false;
         reinterpret_cast<std::string*>(at)->assign(text);
         return true;
+      case Kind::SharedText:
+        if (e != Event::String) return decline();
+        if (!charge(textCost(text))) return false;
+        *reinterpret_cast<SharedText*>(at) = SharedText(text);
+        return true;
       case Kind::Time: {
         if (e != Event::String) return decline();
         auto t = ws::Time::ParseRFC3339(text);

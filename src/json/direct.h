@@ -27,6 +27,7 @@ struct Binding;
 struct FieldBinding {
   enum class Kind {
     Text,
+    SharedText,
     Int,
     Real,
     Bool,
@@ -90,6 +91,10 @@ class BindingBook {
 
     void Text(std::string_view key, const std::string& s, Empty = Empty::Write) {
       add(key, Kind::Text, &s);
+    }
+    // Bound as itself: read as a std::string, it would be the pooled text's address.
+    void Text(std::string_view key, const SharedText& s, Empty = Empty::Write) {
+      add(key, Kind::SharedText, &s);
     }
     void Int(std::string_view key, const int64_t& v) { add(key, Kind::Int, &v); }
     void Real(std::string_view key, const double& v) { add(key, Kind::Real, &v); }

@@ -173,6 +173,11 @@ class LayoutReader {
   LayoutReader(Reader& r, const Value& obj) : r_(r), obj_(obj) {}
 
   void Text(std::string_view key, std::string& s, Empty = Empty::Write) { r_.Str(obj_, key, s); }
+  void Text(std::string_view key, SharedText& s, Empty = Empty::Write) {
+    std::string read = s;
+    r_.Str(obj_, key, read);
+    s = read;
+  }
   void Int(std::string_view key, int64_t& v) { r_.Int(obj_, key, v); }
   void Real(std::string_view key, double& v) { r_.Real(obj_, key, v); }
   void Bool(std::string_view key, bool& v, Empty = Empty::Write) { r_.Bool(obj_, key, v); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/shared_text.h"
 #include "model/time.h"
 
 namespace ws {
@@ -46,17 +47,18 @@ std::vector<std::shared_ptr<T>> FindRecords(const Maybe<RecordMap<T>>& records,
   return found;
 }
 
+// A port's texts other than its id and notes repeat across a network's devices, and are shared.
 struct Port {
   std::string ID;
-  std::string TemplateID;
-  std::string Name;
-  std::string Kind;
-  std::string ComboGroup;
-  std::string Side;
+  SharedText TemplateID;
+  SharedText Name;
+  SharedText Kind;
+  SharedText ComboGroup;
+  SharedText Side;
   int64_t Order = 0;
-  std::string Speed;
+  SharedText Speed;
   bool PoE = false;
-  std::string Role;
+  SharedText Role;
   bool VLANCapable = false;
   std::string Notes;
   bool Disabled = false;

@@ -29,7 +29,7 @@ std::string squeezed(std::string_view text) {
 }
 
 std::string portLabel(const ws::Port& port, const std::string& key) {
-  return port.Name.empty() ? key : port.Name;
+  return port.Name.empty() ? key : port.Name.str();
 }
 
 // A device's place in the plan: the diagram's record, a changed copy of it, or a new one.

@@ -41,10 +41,10 @@ void addChoices(const ws::Device& device, const std::set<std::pair<std::string, 
   std::vector<std::pair<int64_t, PortChoice>> ports;
   for (const auto& [key, port] : *device.Ports) {
     if (!port) continue;
-    ports.push_back(
-        {port->Order,
-         {device.ID, key, device.Hostname.empty() ? device.ID : device.Hostname,
-          port->Name.empty() ? key : port->Name, port->Kind, used.contains({device.ID, key})}});
+    ports.push_back({port->Order,
+                     {device.ID, key, device.Hostname.empty() ? device.ID : device.Hostname,
+                      port->Name.empty() ? key : port->Name.str(), port->Kind,
+                      used.contains({device.ID, key})}});
   }
   QCollator collator;
   collator.setNumericMode(true);

@@ -258,7 +258,7 @@ std::string EndpointLabel(const ws::Diagram& d, const std::string& deviceID,
     if (device.Ports) {
       auto it = device.Ports->find(id);
       if (it != device.Ports->end() && it->second && !it->second->Name.empty())
-        return it->second->Name;
+        return it->second->Name.str();
     }
     return id;
   };

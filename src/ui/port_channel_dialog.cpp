@@ -178,7 +178,7 @@ std::string PortChannelDialog::linkEndpointLabel(const std::string& deviceID,
       Diagram ? FindRecord(Diagram->Devices, deviceID) : nullptr;
   if (!device) return portID;
   const std::shared_ptr<ws::Port> port = FindRecord(device->Ports, portID);
-  const std::string portName = port && !port->Name.empty() ? port->Name : portID;
+  const std::string portName = port && !port->Name.empty() ? port->Name.str() : portID;
   return device->Hostname + ":" + portName;
 }
 
