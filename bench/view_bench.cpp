@@ -1,9 +1,21 @@
-// One full repaint of the view at "Fit" on the 1,000-switch campus (48 ports each), with ports and
-// labels too small to see left out (as the view paints now) and with everything drawn (as it
-// painted before); and the same on the campus of 5,000 switches.
+// One full repaint of the view at "Fit" on the 1,000-switch campus (48 ports each) and on the
+// campus of 5,000 switches:
+// - everything: every port and label drawn, as the view painted before it left out what is too
+//   small to see;
+// - level_of_detail: ports and labels too small to see left out, every item drawn for the frame;
+// - overview_making: making the kept overview picture, which the view does once it has settled
+//   after a frame that drew everything (a zoom, the first frame); no frame is shown for it;
+// - overview_warm: the kept picture shown again, nothing changed (a window uncovered);
+// - overview_one_move: one device moved a little before each frame, as a drag does, and the
+//   rectangle around the change repainted, as the toolkit asks: what moved is drawn into the kept
+//   picture and the frame shown from it (the scene's change handling counts);
+// - straight_one_move: the same, the items drawn straight into the rectangle (without the kept
+//   picture).
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QGraphicsScene>
 #include <QImage>
 #include <map>
 #include <memory>
@@ -11,6 +23,7 @@
 #include "canvas/canvas.h"
 #include "canvas/device_item.h"
 #include "canvas/framing.h"
+#include "canvas/scene.h"
 #include "canvas/view.h"
 #include "large_diagram.h"
 #include "qt_bench_main.h"
@@ -23,7 +36,10 @@ struct Fitted {
   explicit Fitted(int switches) : Canvas(ws::canvas::New(ws::bench::CampusDiagram(switches))) {
     Canvas->View->resize(1280, 800);
     ws::canvas::FitToItems(*Canvas->View);
+    QCoreApplication::processEvents();
   }
+  // Through the viewport's own paint event, as the screen gets it.
+  void Repaint() { Canvas->View->viewport()->render(&Frame); }
 };
 
 Fitted& fitted(int switches) {
@@ -33,25 +49,71 @@ Fitted& fitted(int switches) {
   return *f;
 }
 
-void BM_FitRepaint(benchmark::State& state, bool levelOfDetail) {
+enum class Way { Everything, LevelOfDetail, Making, Warm, OneMove, StraightOneMove };
+
+void BM_FitRepaint(benchmark::State& state, Way way) {
   Fitted& f = fitted(static_cast<int>(state.range(0)));
-  ws::canvas::SetLevelOfDetail(levelOfDetail);
-  // Through the viewport's own paint event, as the screen gets it.
-  for (auto _ : state) f.Canvas->View->viewport()->render(&f.Frame);
+  ws::canvas::View& view = *f.Canvas->View;
+  ws::canvas::SetLevelOfDetail(way != Way::Everything);
+  const bool kept = way == Way::Making || way == Way::Warm || way == Way::OneMove;
+  view.KeepOverview(kept);
+  ws::canvas::DeviceBoxItem* moved =
+      std::next(f.Canvas->Scene->Devices.begin(), f.Canvas->Scene->Devices.size() / 2)
+          ->second->Rect;
+  // The first move of a device lays out the links anew; the frames measured are the later ones.
+  moved->moveBy(0, 12);
+  view.DropOverview();
+  QCoreApplication::processEvents();
+  f.Repaint();
+  if (kept) view.DrawOverviewNow();
+  // What the toolkit repaints after a change: the rectangle around the changed parts.
+  QRect changed;
+  const QMetaObject::Connection listening =
+      QObject::connect(view.scene(), &QGraphicsScene::changed, [&](const QList<QRectF>& rects) {
+        for (const QRectF& rect : rects)
+          changed |= view.viewportTransform().mapRect(rect).toAlignedRect().adjusted(-2, -2, 2, 2);
+      });
+  int step = 0;
+  for (auto _ : state) {
+    if (way == Way::Making) {
+      state.PauseTiming();
+      view.DropOverview();
+      f.Repaint();
+      state.ResumeTiming();
+      view.DrawOverviewNow();
+      continue;
+    }
+    if (way == Way::OneMove || way == Way::StraightOneMove) {
+      moved->moveBy(++step % 2 ? 12 : -12, 0);
+      QCoreApplication::processEvents();
+    }
+    if (way == Way::OneMove || way == Way::StraightOneMove) {
+      const QRect region = changed & view.viewport()->rect();
+      view.viewport()->render(&f.Frame, region.topLeft(), QRegion(region));
+      changed = QRect();
+      continue;
+    }
+    f.Repaint();
+  }
+  QObject::disconnect(listening);
   ws::canvas::SetLevelOfDetail(true);
-  state.counters["scale"] = f.Canvas->View->transform().m11();
+  view.KeepOverview(true);
+  state.counters["scale"] = view.transform().m11();
 }
 
-BENCHMARK_CAPTURE(BM_FitRepaint, everything, false)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK_CAPTURE(BM_FitRepaint, level_of_detail, true)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+#define FIT_REPAINT(name, way, times)         \
+  BENCHMARK_CAPTURE(BM_FitRepaint, name, way) \
+      ->Arg(1000)                             \
+      ->Arg(5000)                             \
+      ->Unit(benchmark::kMillisecond)         \
+      ->Iterations(times)
+
+FIT_REPAINT(everything, Way::Everything, 5);
+FIT_REPAINT(level_of_detail, Way::LevelOfDetail, 5);
+FIT_REPAINT(overview_making, Way::Making, 5);
+FIT_REPAINT(overview_warm, Way::Warm, 20);
+FIT_REPAINT(overview_one_move, Way::OneMove, 20);
+FIT_REPAINT(straight_one_move, Way::StraightOneMove, 20);
 
 }  // namespace
 

@@ -185,6 +185,7 @@ bool levelOfDetail = true;
 }  // namespace
 
 void SetLevelOfDetail(bool on) { levelOfDetail = on; }
+bool LevelOfDetail() { return levelOfDetail; }
 
 bool TooSmallToSee(const QGraphicsItem& item, const QPainter& painter, const QWidget* widget) {
   constexpr double kFewestPixels = 2;

@@ -106,6 +106,7 @@ class LabelTextItem final : public QGraphicsItem {
 bool TooSmallToSee(const QGraphicsItem& item, const QPainter& painter, const QWidget* widget);
 // Switches leaving out what is too small to see; on unless a benchmark compares.
 void SetLevelOfDetail(bool on);
+bool LevelOfDetail();
 
 struct DeviceItem;
 

@@ -9,16 +9,21 @@
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPinchGesture>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "canvas/device_item.h"
 #include "canvas/empty_hint.h"
 #include "canvas/framing.h"
 #include "canvas/grid.h"
@@ -26,6 +31,7 @@
 #include "canvas/inline_text.h"
 #include "canvas/item_tags.h"
 #include "canvas/link_item.h"
+#include "canvas/overview_cache.h"
 #include "canvas/port_hover.h"
 #include "canvas/port_layout.h"
 #include "canvas/scene.h"
@@ -59,7 +65,13 @@ View::View(canvas::Scene* scene, edit::Editor* editor)
       select_(std::make_unique<SelectionBandGesture>(*this, *band_)),
       addGroup_(std::make_unique<AddGroupGesture>(*this, *band_)),
       groupMove_(std::make_unique<GroupMoveGesture>(*this)),
-      text_(std::make_unique<TextGesture>(*this)) {
+      text_(std::make_unique<TextGesture>(*this)),
+      overview_(std::make_unique<OverviewCache>()),
+      overviewSettled_(new QTimer(this)) {
+  constexpr int kSettleMs = 250;
+  overviewSettled_->setSingleShot(true);
+  overviewSettled_->setInterval(kSettleMs);
+  connect(overviewSettled_, &QTimer::timeout, this, [this] { DrawOverviewNow(); });
   new EmptyDiagramHint(*this);  // owned by the viewport
   // A text just placed keeps its first edit in its own step only while that step is the newest
   // and the diagram the same one.
@@ -76,6 +88,13 @@ View::View(canvas::Scene* scene, edit::Editor* editor)
   // A link being drawn ends as soon as the anchor it started from goes (a deleted device, an
   // undo), instead of at the next move, which would read the anchor's freed items.
   if (!scene_) return;
+  // Whatever changed in the scene is drawn again into the kept overview picture. Listening makes
+  // the scene report every change as scene rectangles, which the view then repaints as well.
+  if (QGraphicsScene* items = scene_->QScene.get()) {
+    connect(items, &QGraphicsScene::changed, this, [this, items](const QList<QRectF>& rects) {
+      overview_->SceneChanged(rects, items->sceneRect());
+    });
+  }
   connect(scene_, &canvas::Scene::anchorsRemoved, this, [this] { connect_->EndIfStartGone(); });
   connect(
       scene_, &canvas::Scene::groupTitleEdited, this,
@@ -421,6 +440,95 @@ void View::drawBackground(QPainter* painter, const QRectF& rect) {
   const std::shared_ptr<ws::Diagram> d = diagram();
   if (!d || !d->View.ShowGrid) return;
   DrawGrid(*painter, rect, scene_ && scene_->palette ? *scene_->palette : palette());
+}
+
+// --- the kept overview picture ----------------------------------------------------------------
+
+void View::KeepOverview(bool on) {
+  keepOverview_ = on;
+  if (!on) overview_->Drop();
+}
+
+void View::DropOverview() { overview_->Drop(); }
+
+void View::DrawOverviewNow() {
+  overviewSettled_->stop();
+  if (!overviewUsable()) return;
+  overview_->Follow(viewport()->size(), viewport()->devicePixelRatio(), viewportTransform());
+  if (!overview_->Stale().isEmpty() && !drawStaleOverview()) overview_->Drop();
+}
+
+bool View::OverviewReady() const { return overview_->Holds() && overview_->Stale().isEmpty(); }
+
+bool View::HoldsOverview() const { return overview_->Holds(); }
+
+bool View::overviewUsable() const {
+  // Below this scale a port (the smallest thing a device shows) is left out, and a large part of
+  // the network is in view.
+  constexpr double kOverviewScale = 2 / kPortSize;
+  return keepOverview_ && scene() && LevelOfDetail() && !viewport()->size().isEmpty() &&
+         QStyleOptionGraphicsItem::levelOfDetailFromTransform(transform()) < kOverviewScale &&
+         // Marks drawn at a fixed size report their changes where the picture cannot follow them,
+         // and the toolkit's band is drawn over the items by the toolkit's own repaint.
+         !PortHover() && rubberBandRect().isNull();
+}
+
+bool View::drawStaleOverview() {
+  if (!overviewDrawer_) overviewDrawer_ = std::make_unique<OverviewDrawer>(scene());
+  if (!overviewDrawer_->Match(*this)) return false;
+  QPixmap& pixels = overview_->Pixels();
+  const QRegion stale = overview_->Stale();
+  {
+    QPainter clear(&pixels);
+    clear.setCompositionMode(QPainter::CompositionMode_Source);
+    clear.setClipRegion(stale);
+    clear.fillRect(stale.boundingRect(), Qt::transparent);
+  }
+  overviewDrawer_->Draw(pixels, stale);
+  overview_->MarkDrawn();
+  return true;
+}
+
+void View::paintEvent(QPaintEvent* event) {
+  if (!overviewUsable()) {
+    overview_->Drop();
+    QGraphicsView::paintEvent(event);
+    return;
+  }
+  overview_->Follow(viewport()->size(), viewport()->devicePixelRatio(), viewportTransform());
+  if (overview_->Cold()) {
+    // Drawn straight, the fastest way to draw everything once. The picture is made once the view
+    // has settled: a zoom goes on for several frames, each of which would make it anew.
+    QGraphicsView::paintEvent(event);
+    overviewSettled_->start();
+    return;
+  }
+  if (!overview_->Stale().isEmpty() && !drawStaleOverview()) {
+    overview_->Drop();
+    QGraphicsView::paintEvent(event);
+    return;
+  }
+
+  const QRegion& exposed = event->region();
+  const QRectF exposedScene = mapToScene(exposed.boundingRect()).boundingRect();
+  const QTransform toViewport = viewportTransform();
+  QPainter painter(viewport());
+  painter.setRenderHints(renderHints());
+  painter.setClipRegion(exposed);
+  painter.setWorldTransform(toViewport);
+  painter.save();
+  drawBackground(&painter, exposedScene);
+  painter.restore();
+  painter.resetTransform();
+  const QPixmap& pixels = overview_->Pixels();
+  const double dpr = pixels.devicePixelRatio();
+  for (const QRect& rect : exposed) {
+    painter.drawPixmap(
+        QRectF(rect), pixels,
+        QRectF(rect.x() * dpr, rect.y() * dpr, rect.width() * dpr, rect.height() * dpr));
+  }
+  painter.setWorldTransform(toViewport);
+  drawForeground(&painter, exposedScene);
 }
 
 // --- port hover ------------------------------------------------------------------------------

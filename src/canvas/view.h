@@ -25,6 +25,7 @@ class QGraphicsPathItem;
 class QMenu;
 class QPinchGesture;
 class QRubberBand;
+class QTimer;
 
 namespace ws::edit {
 class Editor;
@@ -38,6 +39,8 @@ class Gesture;
 class GroupMoveGesture;
 class MemberPortsItem;
 class MoveGesture;
+class OverviewCache;
+class OverviewDrawer;
 class PortHoverItem;
 class Scene;
 class SelectionBandGesture;
@@ -105,6 +108,16 @@ class View : public QGraphicsView {
   const PortHoverItem* PortHover() const;
   Clock::time_point WheelPausedUntil() const { return suppressWheelUntil_; }  // the epoch: unset
 
+  // Whether repaints at an overview scale go through the kept picture of the items (on unless a
+  // test or a benchmark compares), and letting go of that picture.
+  void KeepOverview(bool on);
+  void DropOverview();
+  bool HoldsOverview() const;  // whether a picture is kept now
+  // Draws what is still to draw of the kept picture now, rather than once the view has settled
+  // after a frame that had to draw everything; and whether nothing is left to draw.
+  void DrawOverviewNow();
+  bool OverviewReady() const;
+
   // The monotonic clock of the wheel pauses; tests replace it.
   void SetClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
 
@@ -148,6 +161,7 @@ class View : public QGraphicsView {
   void dropEvent(QDropEvent* event) override;
   // The grid, while the diagram shows it: drawn by the view, so that exports never carry it.
   void drawBackground(QPainter* painter, const QRectF& rect) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   friend class Gesture;  // what gestures may ask of the view goes through its helpers
@@ -196,6 +210,11 @@ class View : public QGraphicsView {
   // Opening a text or a group title for editing in place.
   bool editText(QGraphicsItem* hit);
   bool editGroupTitle(QGraphicsItem* hit);
+  // Whether this repaint can go through the kept picture of the items, and bringing the picture
+  // up to date before it is shown.
+  bool overviewUsable() const;
+  // False when the picture cannot be brought up to date now; the repaint then draws straight.
+  bool drawStaleOverview();
   void renameGroup(const std::string& groupID, const QString& title);
 
   canvas::Scene* scene_ = nullptr;
@@ -215,6 +234,10 @@ class View : public QGraphicsView {
   std::unique_ptr<GroupMoveGesture> groupMove_;
   std::unique_ptr<TextGesture> text_;
   Gesture* pressed_ = nullptr;  // the gesture that took the press now held, if any
+  std::unique_ptr<OverviewCache> overview_;
+  QTimer* overviewSettled_ = nullptr;               // owned by the view
+  std::unique_ptr<OverviewDrawer> overviewDrawer_;  // made when first needed
+  bool keepOverview_ = true;
 };
 
 // The view on the scene, configured for the canvas. It is deleted together with the scene's
