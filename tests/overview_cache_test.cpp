@@ -64,9 +64,19 @@ std::shared_ptr<Diagram> campus() {
   return d;
 }
 
-// How the first frame after a change is drawn: from the picture, brought up to date for it; or
-// straight, the picture made once the view has settled.
-enum class First { FromPicture, Straight, Either };
+// How the first frame after a change is drawn: from the picture, brought up to date for it;
+// straight, the picture made once the view has settled; or straight with no picture kept (items
+// big enough to see).
+enum class First { FromPicture, Straight, Either, NoPicture };
+
+// Counts the repaints a widget gets.
+struct PaintCounter : QObject {
+  int Paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
 
 TEST(OverviewCache, FramesFromTheKeptPictureShowWhatDrawingEveryItemShows) {
   std::unique_ptr<canvas::Canvas> c = canvas::New(campus());
@@ -86,19 +96,24 @@ TEST(OverviewCache, FramesFromTheKeptPictureShowWhatDrawingEveryItemShows) {
   });
   QApplication::processEvents();
   canvas::DeviceItem& sw = *c->Scene->Devices.at("sw20");
+  // The other view of the scene must go on repainting what changes, whether or not the kept
+  // view listens to the scene's changes.
+  PaintCounter straightPaints;
+  straight.viewport()->installEventFilter(&straightPaints);
 
   const struct {
     const char* name;
     std::function<void()> change;
     First first;
     bool shows;  // whether the frame differs from the one before
+    bool itemsChange = false;
   } steps[] = {
       {"first frame", [] {}, First::Straight, true},
       {"shown again", [] {}, First::FromPicture, false},
-      {"a device dragged", [&] { sw.Rect->moveBy(350, 120); }, First::Either, true},
-      {"dragged on", [&] { sw.Rect->moveBy(-20, 10); }, First::FromPicture, true},
-      {"a device selected", [&] { sw.Rect->setSelected(true); }, First::FromPicture, true},
-      {"a device deleted", [&] { kept.deleteDevice("sw26"); }, First::Either, true},
+      {"a device dragged", [&] { sw.Rect->moveBy(350, 120); }, First::Either, true, true},
+      {"dragged on", [&] { sw.Rect->moveBy(-20, 10); }, First::FromPicture, true, true},
+      {"a device selected", [&] { sw.Rect->setSelected(true); }, First::FromPicture, true, true},
+      {"a device deleted", [&] { kept.deleteDevice("sw26"); }, First::Either, true, true},
       {"scrolled",
        [&] {
          bothViews([](canvas::View& v) {
@@ -117,12 +132,31 @@ TEST(OverviewCache, FramesFromTheKeptPictureShowWhatDrawingEveryItemShows) {
        true},
       {"zoomed", [&] { bothViews([](canvas::View& v) { v.scale(1.2, 1.2); }); }, First::Straight,
        true},
-      {"a device dragged after all that", [&] { sw.Rect->moveBy(-2500, 0); }, First::Either, true},
+      {"a device dragged after all that", [&] { sw.Rect->moveBy(-2500, 0); }, First::Either, true,
+       true},
+      {"zoomed in past the overview",
+       [&] {
+         bothViews([&](canvas::View& v) {
+           v.scale(3, 3);
+           v.centerOn(sw.Rect);
+         });
+       },
+       First::NoPicture, true},
+      {"dragged, zoomed in", [&] { sw.Rect->moveBy(40, 30); }, First::NoPicture, true, true},
+      {"zoomed back out", [&] { bothViews([&](canvas::View& v) { v.scale(0.3, 0.3); }); },
+       First::Straight, true},
+      {"dragged, zoomed out", [&] { sw.Rect->moveBy(-300, 200); }, First::Either, true, true},
+      {"dragged on, zoomed out", [&] { sw.Rect->moveBy(0, -150); }, First::FromPicture, true, true},
   };
   QImage before;
   for (const auto& step : steps) {
+    const int paintsBefore = straightPaints.Paints;
     step.change();
     QApplication::processEvents();
+    if (step.itemsChange) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return straightPaints.Paints > paintsBefore; }, 2000))
+          << step.name << ": the other view did not repaint";
+    }
     ASSERT_EQ(kept.viewport()->size(), straight.viewport()->size()) << step.name;
     ASSERT_EQ(kept.viewportTransform(), straight.viewportTransform()) << step.name;
     const QImage expected = frame(straight);
@@ -130,13 +164,16 @@ TEST(OverviewCache, FramesFromTheKeptPictureShowWhatDrawingEveryItemShows) {
     if (step.first != First::Either) {
       EXPECT_EQ(kept.OverviewReady(), step.first == First::FromPicture) << step.name;
     }
+    EXPECT_EQ(kept.HoldsOverview(), step.first != First::NoPicture) << step.name;
     // The items are laid over the background once more than when drawn straight onto it, which
     // rounds the colours of antialiased edges by a step or two.
     EXPECT_LE(largestDifference(first, expected), 4) << step.name;
     // Once settled, the view shows the picture alone.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return kept.OverviewReady(); }, 3000)) << step.name;
+    if (step.first != First::NoPicture) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return kept.OverviewReady(); }, 3000)) << step.name;
+    }
     const QImage settled = frame(kept);
-    EXPECT_TRUE(kept.OverviewReady()) << step.name;
+    EXPECT_EQ(kept.OverviewReady(), step.first != First::NoPicture) << step.name;
     EXPECT_LE(largestDifference(settled, expected), 4) << step.name << ", settled";
     if (!before.isNull()) {
       EXPECT_EQ(largestDifference(settled, before) > 40, step.shows) << step.name;

@@ -19,6 +19,9 @@ std::unique_ptr<Canvas> New(std::shared_ptr<ws::Diagram> diagram) {
 
 void Canvas::LoadDiagram(std::shared_ptr<ws::Diagram> diagram) {
   if (!Scene || !diagram) return;
+  // The kept overview picture stops listening to the scene before the rebuild: a listened-to
+  // scene reports every item it makes, which slows a large rebuild down.
+  if (View) View->DropOverview();
   Editor->Reset(std::move(diagram));
   if (View) View->ApplyViewState(Diagram()->View);
 }

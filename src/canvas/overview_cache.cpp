@@ -113,6 +113,9 @@ bool OverviewDrawer::Match(const QGraphicsView& view) {
     }
   }
   if (renderHints() != view.renderHints()) setRenderHints(view.renderHints());
+  // Items take some colours from the widget they draw for.
+  if (viewport()->palette() != view.viewport()->palette())
+    viewport()->setPalette(view.viewport()->palette());
   if (alignment() != view.alignment()) setAlignment(view.alignment());
   if (transform() != view.transform()) setTransform(view.transform());
   // Always, so that the scroll ranges are worked out again for the size taken on above.

@@ -33,6 +33,7 @@ class OverviewCache {
   // Whether everything is still to draw.
   bool Cold() const { return stale_ == QRegion(wholeRect()); }
   void MarkDrawn() { stale_ = QRegion(); }
+  void MarkAllStale() { stale_ = wholeRect(); }
   QPixmap& Pixels() { return pixels_; }
   bool Holds() const { return !pixels_.isNull(); }
 

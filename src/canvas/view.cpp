@@ -88,13 +88,6 @@ View::View(canvas::Scene* scene, edit::Editor* editor)
   // A link being drawn ends as soon as the anchor it started from goes (a deleted device, an
   // undo), instead of at the next move, which would read the anchor's freed items.
   if (!scene_) return;
-  // Whatever changed in the scene is drawn again into the kept overview picture. Listening makes
-  // the scene report every change as scene rectangles, which the view then repaints as well.
-  if (QGraphicsScene* items = scene_->QScene.get()) {
-    connect(items, &QGraphicsScene::changed, this, [this, items](const QList<QRectF>& rects) {
-      overview_->SceneChanged(rects, items->sceneRect());
-    });
-  }
   connect(scene_, &canvas::Scene::anchorsRemoved, this, [this] { connect_->EndIfStartGone(); });
   connect(
       scene_, &canvas::Scene::groupTitleEdited, this,
@@ -446,31 +439,75 @@ void View::drawBackground(QPainter* painter, const QRectF& rect) {
 
 void View::KeepOverview(bool on) {
   keepOverview_ = on;
-  if (!on) overview_->Drop();
+  if (!on) dropOverview();
 }
 
-void View::DropOverview() { overview_->Drop(); }
+void View::DropOverview() { dropOverview(); }
+
+bool View::HoldsOverview() const { return overview_->Holds(); }
 
 void View::DrawOverviewNow() {
   overviewSettled_->stop();
-  if (!overviewUsable()) return;
-  overview_->Follow(viewport()->size(), viewport()->devicePixelRatio(), viewportTransform());
-  if (!overview_->Stale().isEmpty() && !drawStaleOverview()) overview_->Drop();
+  if (!overviewScale() || !overviewNow()) return;
+  followOverview();
+  if (!overview_->Stale().isEmpty() && !drawStaleOverview()) dropOverview();
 }
 
 bool View::OverviewReady() const { return overview_->Holds() && overview_->Stale().isEmpty(); }
 
-bool View::HoldsOverview() const { return overview_->Holds(); }
-
-bool View::overviewUsable() const {
+bool View::overviewScale() const {
   // Below this scale a port (the smallest thing a device shows) is left out, and a large part of
   // the network is in view.
   constexpr double kOverviewScale = 2 / kPortSize;
   return keepOverview_ && scene() && LevelOfDetail() && !viewport()->size().isEmpty() &&
-         QStyleOptionGraphicsItem::levelOfDetailFromTransform(transform()) < kOverviewScale &&
-         // Marks drawn at a fixed size report their changes where the picture cannot follow them,
-         // and the toolkit's band is drawn over the items by the toolkit's own repaint.
-         !PortHover() && rubberBandRect().isNull();
+         QStyleOptionGraphicsItem::levelOfDetailFromTransform(transform()) < kOverviewScale;
+}
+
+bool View::overviewNow() const {
+  // A mark drawn at a fixed size reports its changes where the picture cannot follow them, and
+  // the toolkit's band is drawn over the items by the toolkit's own repaint.
+  return !PortHover() && rubberBandRect().isNull();
+}
+
+void View::followOverview() {
+  QGraphicsScene* items = scene();
+  if (items && !changeListener_) {
+    // Whatever changes in the scene from now on is drawn again into the picture. While anybody
+    // listens, the scene reports every change as scene rectangles (and the views connect
+    // themselves to that report), which makes a large rebuild markedly slower; so the view
+    // listens only while it holds a picture.
+    changeListener_ =
+        connect(items, &QGraphicsScene::changed, this, [this, items](const QList<QRectF>& rects) {
+          overview_->SceneChanged(rects, items->sceneRect());
+        });
+    for (const QPointer<QGraphicsView>& view : viewsToReconnect_) {
+      if (view && view->scene() == items) {
+        connect(items, SIGNAL(changed(QList<QRectF>)), view.data(),
+                SLOT(updateScene(QList<QRectF>)), Qt::UniqueConnection);
+      }
+    }
+    viewsToReconnect_.clear();
+  }
+  overview_->Follow(viewport()->size(), viewport()->devicePixelRatio(), viewportTransform());
+}
+
+void View::dropOverview() {
+  overviewSettled_->stop();
+  overview_->Drop();
+  QGraphicsScene* items = scene();
+  if (!items || !changeListener_) return;
+  disconnect(changeListener_);
+  changeListener_ = {};
+  // The scene tells the views directly again once nobody listens. The views it had connected to
+  // its report are connected back when the view listens again (the scene connects each view only
+  // once); a report still on its way is lost with the connection, so the views repaint.
+  for (QGraphicsView* view : items->views()) {
+    // Named as the scene names them when it connects them: a connection made from names is
+    // found only by names.
+    if (disconnect(items, SIGNAL(changed(QList<QRectF>)), view, SLOT(updateScene(QList<QRectF>))))
+      viewsToReconnect_.emplace_back(view);
+    view->viewport()->update();
+  }
 }
 
 bool View::drawStaleOverview() {
@@ -490,12 +527,17 @@ bool View::drawStaleOverview() {
 }
 
 void View::paintEvent(QPaintEvent* event) {
-  if (!overviewUsable()) {
-    overview_->Drop();
+  if (!overviewScale()) {
+    if (overview_->Holds()) dropOverview();
     QGraphicsView::paintEvent(event);
     return;
   }
-  overview_->Follow(viewport()->size(), viewport()->devicePixelRatio(), viewportTransform());
+  followOverview();
+  if (!overviewNow()) {
+    overview_->MarkAllStale();
+    QGraphicsView::paintEvent(event);
+    return;
+  }
   if (overview_->Cold()) {
     // Drawn straight, the fastest way to draw everything once. The picture is made once the view
     // has settled: a zoom goes on for several frames, each of which would make it anew.
@@ -504,7 +546,7 @@ void View::paintEvent(QPaintEvent* event) {
     return;
   }
   if (!overview_->Stale().isEmpty() && !drawStaleOverview()) {
-    overview_->Drop();
+    dropOverview();
     QGraphicsView::paintEvent(event);
     return;
   }

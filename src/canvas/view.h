@@ -210,9 +210,14 @@ class View : public QGraphicsView {
   // Opening a text or a group title for editing in place.
   bool editText(QGraphicsItem* hit);
   bool editGroupTitle(QGraphicsItem* hit);
-  // Whether this repaint can go through the kept picture of the items, and bringing the picture
-  // up to date before it is shown.
-  bool overviewUsable() const;
+  // Whether the view is at a scale where it keeps a picture of the items, and whether a repaint
+  // can go through the picture now.
+  bool overviewScale() const;
+  bool overviewNow() const;
+  // Fits the picture to the viewport, listening to the scene's changes from then on; and lets
+  // go of the picture, no longer listening.
+  void followOverview();
+  void dropOverview();
   // False when the picture cannot be brought up to date now; the repaint then draws straight.
   bool drawStaleOverview();
   void renameGroup(const std::string& groupID, const QString& title);
@@ -237,6 +242,8 @@ class View : public QGraphicsView {
   std::unique_ptr<OverviewCache> overview_;
   QTimer* overviewSettled_ = nullptr;               // owned by the view
   std::unique_ptr<OverviewDrawer> overviewDrawer_;  // made when first needed
+  QMetaObject::Connection changeListener_;          // while a picture is held
+  std::vector<QPointer<QGraphicsView>> viewsToReconnect_;
   bool keepOverview_ = true;
 };
 
