@@ -60,12 +60,15 @@ void BM_FitRepaint(benchmark::State& state, Way way) {
   ws::canvas::DeviceBoxItem* moved =
       std::next(f.Canvas->Scene->Devices.begin(), f.Canvas->Scene->Devices.size() / 2)
           ->second->Rect;
-  // The first move of a device lays out the links anew; the frames measured are the later ones.
-  moved->moveBy(0, 12);
   view.DropOverview();
-  QCoreApplication::processEvents();
-  f.Repaint();
-  if (kept) view.DrawOverviewNow();
+  // The first moves of a device lay out many links anew; the frames measured are the later ones,
+  // with the picture holding what the scene reported by then, as it does once the view settled.
+  for (int turn = 0; turn < 4; ++turn) {
+    moved->moveBy(turn % 2 ? -12 : 12, 0);
+    QCoreApplication::processEvents();
+    f.Repaint();
+    if (kept) view.DrawOverviewNow();
+  }
   // What the toolkit repaints after a change: the rectangle around the changed parts.
   QRect changed;
   const QMetaObject::Connection listening =
