@@ -69,13 +69,19 @@ void BM_FitRepaint(benchmark::State& state, Way way) {
     f.Repaint();
     if (kept) view.DrawOverviewNow();
   }
-  // What the toolkit repaints after a change: the rectangle around the changed parts.
+  // What the toolkit repaints after a change: the rectangle around the changed parts. Listened to
+  // only where a move is measured, since listening changes how the scene reports its changes.
+  const bool moves = way == Way::OneMove || way == Way::StraightOneMove;
   QRect changed;
-  const QMetaObject::Connection listening =
-      QObject::connect(view.scene(), &QGraphicsScene::changed, [&](const QList<QRectF>& rects) {
-        for (const QRectF& rect : rects)
-          changed |= view.viewportTransform().mapRect(rect).toAlignedRect().adjusted(-2, -2, 2, 2);
-      });
+  QMetaObject::Connection listening;
+  if (moves) {
+    listening =
+        QObject::connect(view.scene(), &QGraphicsScene::changed, [&](const QList<QRectF>& rects) {
+          for (const QRectF& rect : rects)
+            changed |=
+                view.viewportTransform().mapRect(rect).toAlignedRect().adjusted(-2, -2, 2, 2);
+        });
+  }
   int step = 0;
   for (auto _ : state) {
     if (way == Way::Making) {
@@ -86,11 +92,9 @@ void BM_FitRepaint(benchmark::State& state, Way way) {
       view.DrawOverviewNow();
       continue;
     }
-    if (way == Way::OneMove || way == Way::StraightOneMove) {
+    if (moves) {
       moved->moveBy(++step % 2 ? 12 : -12, 0);
       QCoreApplication::processEvents();
-    }
-    if (way == Way::OneMove || way == Way::StraightOneMove) {
       const QRect region = changed & view.viewport()->rect();
       view.viewport()->render(&f.Frame, region.topLeft(), QRegion(region));
       changed = QRect();
@@ -98,7 +102,7 @@ void BM_FitRepaint(benchmark::State& state, Way way) {
     }
     f.Repaint();
   }
-  QObject::disconnect(listening);
+  if (moves) QObject::disconnect(listening);
   ws::canvas::SetLevelOfDetail(true);
   view.KeepOverview(true);
   state.counters["scale"] = view.transform().m11();

@@ -439,10 +439,8 @@ void View::drawBackground(QPainter* painter, const QRectF& rect) {
 
 void View::KeepOverview(bool on) {
   keepOverview_ = on;
-  if (!on) dropOverview();
+  if (!on) DropOverview();
 }
-
-void View::DropOverview() { dropOverview(); }
 
 bool View::HoldsOverview() const { return overview_->Holds(); }
 
@@ -450,7 +448,7 @@ void View::DrawOverviewNow() {
   overviewSettled_->stop();
   if (!overviewScale() || !overviewNow()) return;
   followOverview();
-  if (!overview_->Stale().isEmpty() && !drawStaleOverview()) dropOverview();
+  if (!overview_->Stale().isEmpty() && !drawStaleOverview()) DropOverview();
 }
 
 bool View::OverviewReady() const { return overview_->Holds() && overview_->Stale().isEmpty(); }
@@ -491,7 +489,7 @@ void View::followOverview() {
   overview_->Follow(viewport()->size(), viewport()->devicePixelRatio(), viewportTransform());
 }
 
-void View::dropOverview() {
+void View::DropOverview() {
   overviewSettled_->stop();
   overview_->Drop();
   QGraphicsScene* items = scene();
@@ -528,7 +526,7 @@ bool View::drawStaleOverview() {
 
 void View::paintEvent(QPaintEvent* event) {
   if (!overviewScale()) {
-    if (overview_->Holds()) dropOverview();
+    if (overview_->Holds()) DropOverview();
     QGraphicsView::paintEvent(event);
     return;
   }
@@ -546,7 +544,7 @@ void View::paintEvent(QPaintEvent* event) {
     return;
   }
   if (!overview_->Stale().isEmpty() && !drawStaleOverview()) {
-    dropOverview();
+    DropOverview();
     QGraphicsView::paintEvent(event);
     return;
   }

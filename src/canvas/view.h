@@ -109,7 +109,8 @@ class View : public QGraphicsView {
   Clock::time_point WheelPausedUntil() const { return suppressWheelUntil_; }  // the epoch: unset
 
   // Whether repaints at an overview scale go through the kept picture of the items (on unless a
-  // test or a benchmark compares), and letting go of that picture.
+  // test or a benchmark compares), and letting go of that picture, no longer listening to the
+  // scene's changes.
   void KeepOverview(bool on);
   void DropOverview();
   bool HoldsOverview() const;  // whether a picture is kept now
@@ -214,10 +215,9 @@ class View : public QGraphicsView {
   // can go through the picture now.
   bool overviewScale() const;
   bool overviewNow() const;
-  // Fits the picture to the viewport, listening to the scene's changes from then on; and lets
-  // go of the picture, no longer listening.
+  // Fits the picture to the viewport, listening to the scene's changes from then on (until
+  // DropOverview lets go of the picture).
   void followOverview();
-  void dropOverview();
   // False when the picture cannot be brought up to date now; the repaint then draws straight.
   bool drawStaleOverview();
   void renameGroup(const std::string& groupID, const QString& title);
