@@ -558,9 +558,12 @@ TEST_F(PaletteTest, DeselectingALinkRestoresThePaletteLabelColour) {
 
 TEST_F(PaletteTest, RebuildThrowsAwayItemsButKeepsRecords) {
   Scene& s = Build();
-  const QGraphicsRectItem* before = s.Devices.at("d1")->Rect;
+  // A mark on the old item, not its address: the allocator may hand the
+  // new item the freed address.
+  constexpr int kMarkKey = 0x5157;
+  s.Devices.at("d1")->Rect->setData(kMarkKey, true);
   s.RebuildFromDiagram();
-  EXPECT_NE(s.Devices.at("d1")->Rect, before);
+  EXPECT_FALSE(s.Devices.at("d1")->Rect->data(kMarkKey).isValid());
   EXPECT_EQ(s.Devices.size(), 2u);
   EXPECT_EQ(s.Links.size(), 1u);
   EXPECT_EQ(s.Texts.size(), 1u);
