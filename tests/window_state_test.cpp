@@ -63,7 +63,8 @@ TEST_F(WindowStateTest, MovesWithinTheDebounceSaveOnceAsAuto) {
   w->move(20, 20);
   w->move(30, 30);
   EXPECT_TRUE(w->WindowState().SaveScheduled());
-  QTest::qWait(900);  // the debounce runs out
+  // The debounce runs out; a busy machine may take longer than its 600 ms.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w->WindowState().SaveScheduled(); }, 10000));
   int saves = 0;
   for (const std::string& m : logMessages()) {
     if (m.rfind("save[", 0) == 0) {
