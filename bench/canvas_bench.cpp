@@ -117,7 +117,8 @@ struct Built {
 };
 
 Built& Scene(int linkCount) {
-  static std::map<int, Built> cache;
+  // Never destroyed: the widgets would otherwise go after the application object, at exit.
+  static auto& cache = *new std::map<int, Built>;
   Built& built = cache[linkCount];
   if (!built.canvas) {
     built.generated = Generate(linkCount);

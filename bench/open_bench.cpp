@@ -148,7 +148,8 @@ struct Dense {
 };
 
 Dense& dense() {
-  static Dense d;
+  // Never destroyed: the widgets would otherwise go after the application object, at exit.
+  static Dense& d = *new Dense;
   if (!d.canvas) {
     d.canvas = ws::canvas::New(d.diagram);
     QCoreApplication::processEvents();

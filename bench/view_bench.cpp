@@ -11,12 +11,15 @@
 //   picture and the frame shown from it (the scene's change handling counts);
 // - straight_one_move: the same, the items drawn straight into the rectangle (without the kept
 //   picture).
+// Besides, BM_PointerMove: the pointer moved over the view at "Fit" under the edit tool, no button
+// held, as a hand does on its way to a device: every move looks up what lies under it.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QMouseEvent>
 #include <map>
 #include <memory>
 
@@ -43,7 +46,8 @@ struct Fitted {
 };
 
 Fitted& fitted(int switches) {
-  static std::map<int, std::unique_ptr<Fitted>> made;
+  // Never destroyed: the widgets would otherwise go after the application object, at exit.
+  static auto& made = *new std::map<int, std::unique_ptr<Fitted>>;
   auto& f = made[switches];
   if (!f) f = std::make_unique<Fitted>(switches);
   return *f;
@@ -121,6 +125,53 @@ FIT_REPAINT(overview_making, Way::Making, 5);
 FIT_REPAINT(overview_warm, Way::Warm, 20);
 FIT_REPAINT(overview_one_move, Way::OneMove, 20);
 FIT_REPAINT(straight_one_move, Way::StraightOneMove, 20);
+
+// A full repaint at 100%, the view on the first switch (inside the scene's own rectangle) or on
+// the last one (far outside it).
+void BM_CloseRepaint(benchmark::State& state) {
+  Fitted& f = fitted(static_cast<int>(state.range(0)));
+  ws::canvas::View& view = *f.Canvas->View;
+  const QTransform fit = view.transform();
+  const std::string wanted = "sw-" + std::to_string(state.range(1) ? state.range(0) - 1 : 0);
+  ws::canvas::DeviceItem* found = nullptr;
+  for (const auto& [id, device] : *f.Canvas->Diagram()->Devices) {
+    if (device->Hostname == wanted) found = f.Canvas->Scene->Devices.at(id).get();
+  }
+  ws::canvas::DeviceItem& on = *found;
+  view.setTransform(QTransform());
+  view.centerOn(on.Rect);
+  QCoreApplication::processEvents();
+  f.Repaint();
+  for (auto _ : state) f.Repaint();
+  state.counters["y"] = on.Rect->scenePos().y();
+  view.setTransform(fit);
+  QCoreApplication::processEvents();
+}
+BENCHMARK(BM_CloseRepaint)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+void BM_PointerMove(benchmark::State& state) {
+  Fitted& f = fitted(static_cast<int>(state.range(0)));
+  ws::canvas::View& view = *f.Canvas->View;
+  view.SetTool(ws::canvas::ToolEdit);
+  const QSize size = view.viewport()->size();
+  int step = 0;
+  for (auto _ : state) {
+    // A walk across the whole view, over devices, links and empty canvas alike.
+    const QPointF at((step * 37) % size.width(), (step * 23) % size.height());
+    ++step;
+    QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &move);
+  }
+  view.SetTool(ws::canvas::ToolBrowse);
+}
+BENCHMARK(BM_PointerMove)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 

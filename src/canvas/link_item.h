@@ -29,6 +29,13 @@ class LinkPathItem : public QGraphicsPathItem {
 
   QPainterPath shape() const override;
   QRectF boundingRect() const override;
+  // Both answer "no" at once where the line passes nowhere near, without stroking it: a long
+  // link's box covers much of a large diagram, and every look-up under the pointer asks it.
+  bool contains(const QPointF& point) const override;
+  bool collidesWithPath(const QPainterPath& other, Qt::ItemSelectionMode mode) const override;
+  // On screen only the stretch of a long line near the view is stroked: a link across a large
+  // diagram would otherwise be stroked whole, thousands of pixels, for every repaint.
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
  protected:
   QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
