@@ -585,6 +585,13 @@ TEST_F(PortHoverTest, ThePortUnderAFreePointerIsMarkedAndNamed) {
   EXPECT_TRUE(PortShown("sw", "g17")) << "a linked port stays";
   EXPECT_TRUE(history().count() == 0);
 
+  // One move from empty canvas straight onto a hidden port brings it into view and marks it.
+  ASSERT_FALSE(PortShown("sw", "g18"));
+  Hover(PortPoint("sw", "g18"));
+  EXPECT_TRUE(PortShown("sw", "g18"));
+  EXPECT_EQ(Marked(), "Gi1/0/18 · rj45");
+  Hover(EmptyPoint());
+
   // Other tools mark nothing, even on a port in view.
   v.SetTool(ToolBrowse);
   Hover(PortPoint("sw", "g17"));

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPinchGesture>
 #include <QRubberBand>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
@@ -167,7 +168,16 @@ void View::ApplyViewState(const ws::ViewState& state) {
 }
 
 QGraphicsItem* View::itemAtPosWithFilter(QPoint point, bool skipLinks) const {
-  for (QGraphicsItem* item : items(point)) {
+  if (!pointerItems_ || pointerItems_->At != point) {
+    if (!rememberPointerItems_) return firstItemOf(items(point), point, skipLinks);
+    pointerItems_ = PointerItems{point, items(point)};
+  }
+  return firstItemOf(pointerItems_->Items, point, skipLinks);
+}
+
+QGraphicsItem* View::firstItemOf(const QList<QGraphicsItem*>& found, QPoint point,
+                                 bool skipLinks) const {
+  for (QGraphicsItem* item : found) {
     // A stack draws its members' ports without an item each: the port under the point becomes
     // an anchor item now, and anything else there is for the items below.
     if (const auto* band = qgraphicsitem_cast<const MemberPortsItem*>(item)) {
@@ -222,16 +232,30 @@ void View::mousePressEvent(QMouseEvent* event) {
 
 void View::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = viewportPoint(event);
-  updateLogicalHover(at);
-  if (pressed_ && pressed_->move(event)) {
+  {
+    // Looked up once until something changes what lies under the pointer.
+    rememberPointerItems_ = true;
+    const auto forget = qScopeGuard([this] {
+      rememberPointerItems_ = false;
+      pointerItems_.reset();
+    });
+    if (updateLogicalHover(at)) pointerItems_.reset();
+    if (pressed_) {
+      // A gesture may move, make or remove items as it goes: nothing is remembered for it.
+      rememberPointerItems_ = false;
+      pointerItems_.reset();
+      if (pressed_->move(event)) {
+        updatePortHover(at);
+        event->accept();
+        return;
+      }
+    }
+    // Under the edit tool, the ports of the device under a free pointer come into view.
+    if (!pressed_ && tool_ == ToolEdit && event->buttons() == Qt::NoButton &&
+        connect_->hover(mapToScene(at), itemAtPosWithFilter(at, true)))
+      pointerItems_.reset();
     updatePortHover(at);
-    event->accept();
-    return;
   }
-  // Under the edit tool, the ports of the device under a free pointer come into view.
-  if (!pressed_ && tool_ == ToolEdit && event->buttons() == Qt::NoButton)
-    connect_->hover(mapToScene(at), itemAtPosWithFilter(at, true));
-  updatePortHover(at);
   QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -644,7 +668,7 @@ std::vector<std::string> LogicalLinksAtPort(const ws::Diagram& diagram, const st
   return ids;
 }
 
-void View::updateLogicalHover(QPoint point) {
+bool View::updateLogicalHover(QPoint point) {
   QGraphicsItem* hit = itemAtPosWithFilter(point, false);
   const std::string type = itemType(hit);
   std::set<std::string> hovered;
@@ -667,7 +691,9 @@ void View::updateLogicalHover(QPoint point) {
     for (const std::string& id : hovered)
       if (!hoverLogicalLinks_.contains(id)) scene_->SetLogicalLinkHover(id, true);
   }
+  const bool changed = hovered != hoverLogicalLinks_;
   hoverLogicalLinks_ = std::move(hovered);
+  return changed;
 }
 
 // --- what gestures may ask of the view -------------------------------------------------------

@@ -171,6 +171,9 @@ class View : public QGraphicsView {
   QPoint viewportPoint(const QMouseEvent* event) const;
   // The anchor item of the port of a stack's band under a viewport point, made on the way.
   QGraphicsItem* stackPortAt(const MemberPortsItem& band, QPoint point) const;
+  // The topmost of the items found at a viewport point that the canvas hands out.
+  QGraphicsItem* firstItemOf(const QList<QGraphicsItem*>& found, QPoint point,
+                             bool skipLinks) const;
   // The gestures a press is offered to under a tool, in order.
   std::vector<Gesture*> gesturesFor(canvas::Tool tool) const;
   // What the toolkit does with a release no gesture kept.
@@ -184,8 +187,8 @@ class View : public QGraphicsView {
   bool handleGestureEvent(QGestureEvent* event);
   bool applyPinchGesture(QPinchGesture* gesture);
 
-  // Showing the member links of port channels under the cursor.
-  void updateLogicalHover(QPoint point);
+  // Showing the member links of port channels under the cursor; true when that changed which.
+  bool updateLogicalHover(QPoint point);
   // Marking the port under the pointer, and taking the mark away.
   void updatePortHover(QPoint point);
   void dropPortHover();
@@ -229,6 +232,14 @@ class View : public QGraphicsView {
   std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
   Clock::time_point suppressWheelUntil_{};
   std::set<std::string> hoverLogicalLinks_;
+  // What lies under the pointer, looked up once for all that one move of it asks while nothing
+  // changes there: on a large diagram each look-up walks many items.
+  struct PointerItems {
+    QPoint At;
+    QList<QGraphicsItem*> Items;
+  };
+  bool rememberPointerItems_ = false;
+  mutable std::optional<PointerItems> pointerItems_;
   QPointer<PortHoverItem> portHover_;  // owned by the scene, which may clear it away
 
   std::unique_ptr<ViewportBand> band_;  // shared by the selection and the group band

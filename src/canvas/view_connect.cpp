@@ -148,12 +148,12 @@ bool ConnectGesture::move(QMouseEvent* event) {
   return true;
 }
 
-void ConnectGesture::hover(QPointF scenePoint, QGraphicsItem* hit) {
+bool ConnectGesture::hover(QPointF scenePoint, QGraphicsItem* hit) {
   const std::string type = itemType(hit);
   // Both a device body and one of its ports reveal that device's ports; key 1 is the device id.
   hoverDevice_ =
       type == kTypeDevice || type == kTypePort ? itemID(hit) : deviceWithinPortReach(scenePoint);
-  updateVisibility();
+  return updateVisibility();
 }
 
 bool ConnectGesture::release(QMouseEvent* event) {
@@ -232,8 +232,8 @@ std::string ConnectGesture::deviceWithinPortReach(QPointF scenePoint) const {
   return {};
 }
 
-void ConnectGesture::updateVisibility() {
-  if (!scene()) return;
+bool ConnectGesture::updateVisibility() {
+  if (!scene()) return false;
   // Only the devices that come into view or leave it are touched: this runs on every move of
   // the pointer, over diagrams of thousands of devices.
   std::set<std::string> forced;
@@ -241,6 +241,7 @@ void ConnectGesture::updateVisibility() {
     if (!id->empty()) forced.insert(*id);
   std::set<std::string> touched = forced;
   touched.insert(forced_.begin(), forced_.end());
+  bool changed = false;
   for (const std::string& id : touched) {
     const std::shared_ptr<DeviceItem> device = findOr(scene()->Devices, id);
     if (!device) continue;
@@ -248,8 +249,10 @@ void ConnectGesture::updateVisibility() {
     if (device->ForceShow == show) continue;
     device->ForceShow = show;
     device->UpdatePortVisibility();
+    changed = true;
   }
   forced_ = std::move(forced);
+  return changed;
 }
 
 }  // namespace ws::canvas

@@ -154,7 +154,8 @@ class ConnectGesture final : public Gesture {
   bool EndIfStartGone();
 
   // The pointer moved with no button held: the ports of the device under it come into view.
-  void hover(QPointF scenePoint, QGraphicsItem* hit);
+  // True when a device's ports came into view or left it.
+  bool hover(QPointF scenePoint, QGraphicsItem* hit);
   // The anchor a tagged item stands for; none for anything else or an item whose anchor is gone.
   std::optional<ConnectEndpoint> endpointAt(QGraphicsItem* item) const;
 
@@ -173,7 +174,7 @@ class ConnectGesture final : public Gesture {
   void previewGone();
   // Ends the drawing, keeping the ports of `deviceID` (if any) in view.
   void clear(const std::string& deviceID);
-  void updateVisibility();
+  bool updateVisibility();
   // The device whose box or ports (shown or not) lie within a few units of the point.
   std::string deviceWithinPortReach(QPointF scenePoint) const;
 
