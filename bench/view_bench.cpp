@@ -126,13 +126,14 @@ FIT_REPAINT(overview_warm, Way::Warm, 20);
 FIT_REPAINT(overview_one_move, Way::OneMove, 20);
 FIT_REPAINT(straight_one_move, Way::StraightOneMove, 20);
 
-// A full repaint at 100%, the view on the first switch (inside the scene's own rectangle) or on
-// the last one (far outside it).
+// A full repaint at 100%, the view on the middle switch of the campus, where most long links
+// cross, or on the last one, in its bottom corner.
 void BM_CloseRepaint(benchmark::State& state) {
   Fitted& f = fitted(static_cast<int>(state.range(0)));
   ws::canvas::View& view = *f.Canvas->View;
   const QTransform fit = view.transform();
-  const std::string wanted = "sw-" + std::to_string(state.range(1) ? state.range(0) - 1 : 0);
+  const std::string wanted =
+      "sw-" + std::to_string(state.range(1) ? state.range(0) - 1 : state.range(0) / 2);
   ws::canvas::DeviceItem* found = nullptr;
   for (const auto& [id, device] : *f.Canvas->Diagram()->Devices) {
     if (device->Hostname == wanted) found = f.Canvas->Scene->Devices.at(id).get();
