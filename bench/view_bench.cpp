@@ -11,8 +11,9 @@
 //   picture and the frame shown from it (the scene's change handling counts);
 // - straight_one_move: the same, the items drawn straight into the rectangle (without the kept
 //   picture).
-// Besides, BM_PointerMove: the pointer moved over the view at "Fit" under the edit tool, no button
-// held, as a hand does on its way to a device: every move looks up what lies under it.
+// Besides, BM_CloseRepaint: one full repaint at 100% (below); BM_PointerMove: the pointer moved
+// over the view at "Fit" under the edit tool, no button held, as a hand does on its way to a
+// device: every move looks up what lies under it.
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,6 @@
 // Links across a large diagram: hit tests answer as the stroked hit shape does, and a view strokes
-// only the stretch of a long link near it, with the same pixels as the whole link stroked.
+// only the pieces of a long link near it, along the line the whole stroke follows and alike in
+// every repaint.
 
 #include <gtest/gtest.h>
 

@@ -184,11 +184,12 @@ QRectF LinkPathItem::boundingRect() const {
 
 void LinkPathItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
                          QWidget* widget) {
-  // Exports draw everything, a dashed line's pattern starts wherever a run starts, and a selected
-  // link keeps the toolkit's own marking. Which way a link is drawn depends on the link alone, not
-  // on how much of it is in view, so that a repaint of part of the view matches the rest.
-  // A line a pixel wide or less is drawn by the toolkit's own quick stroker, which is cheap at
-  // any length.
+  // Drawn whole as the toolkit draws it: in exports, which draw everything; dashed, since the
+  // pattern would start anew at each run; selected, for the toolkit's own marking; short; and
+  // about a pixel wide, which the toolkit draws with a quick stroker of its own that is cheap at
+  // any length and would not join the pieces seamlessly. Which way a link is drawn depends on the
+  // link and the zoom alone, not on how much of it is in view, so that a repaint of part of the
+  // view matches the rest.
   const QPainterPath& line = path();
   const QRectF box = line.controlPointRect();
   const QTransform toDevice = painter->combinedTransform();
