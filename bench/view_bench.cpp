@@ -66,8 +66,9 @@ void BM_FitRepaint(benchmark::State& state, Way way) {
       std::next(f.Canvas->Scene->Devices.begin(), f.Canvas->Scene->Devices.size() / 2)
           ->second->Rect;
   view.DropOverview();
-  // The first moves of a device lay out many links anew; the frames measured are the later ones,
-  // with the picture holding what the scene reported by then, as it does once the view settled.
+  // The first change after a zoom makes the scene report every item it painted elsewhere before
+  // (thousands of rectangles); the frames measured are the later ones, with the picture holding
+  // what the scene reported by then, as it does once the view settled.
   for (int turn = 0; turn < 4; ++turn) {
     moved->moveBy(turn % 2 ? -12 : 12, 0);
     QCoreApplication::processEvents();

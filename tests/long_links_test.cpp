@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionGraphicsItem>
 #include <QWidget>
+#include <cmath>
 #include <string>
 
 #include "canvas/link_item.h"
@@ -86,7 +87,7 @@ TEST(LongLinks, HitTestsAnswerAsTheStrokedShape) {
     // A test against the box is about the box, however far the line is.
     QPainterPath corner;
     corner.addRect(QRectF(box.topLeft(), QSizeF(1, 1)));
-    EXPECT_EQ(item.collidesWithPath(corner, Qt::IntersectsItemBoundingRect), true) << shape.name;
+    EXPECT_TRUE(item.collidesWithPath(corner, Qt::IntersectsItemBoundingRect)) << shape.name;
     // A band around all of it contains it.
     QPainterPath band;
     band.addRect(box.adjusted(-5, -5, 5, 5));

@@ -192,24 +192,27 @@ void LinkPathItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
   // view matches the rest.
   const QPainterPath& line = path();
   const QRectF box = line.controlPointRect();
-  const QTransform toDevice = painter->combinedTransform();
-  const double pixels =
-      pen().widthF() * std::max(std::abs(toDevice.m11()), std::abs(toDevice.m22()));
-  bool invertible = false;
-  const QTransform toItem = toDevice.inverted(&invertible);
-  if (!widget || !invertible || std::max(box.width(), box.height()) <= kPieceSize ||
-      pixels <= 1.5 || pen().style() != Qt::SolidLine || brush().style() != Qt::NoBrush ||
-      (option->state & QStyle::State_Selected)) {
-    QGraphicsPathItem::paint(painter, option, widget);
-    return;
+  if (widget && std::max(box.width(), box.height()) > kPieceSize &&
+      pen().style() == Qt::SolidLine && brush().style() == Qt::NoBrush &&
+      !(option->state & QStyle::State_Selected)) {
+    // Only a long link pays for the transform's inverse.
+    const QTransform toDevice = painter->combinedTransform();
+    const double pixels =
+        pen().widthF() * std::max(std::abs(toDevice.m11()), std::abs(toDevice.m22()));
+    bool invertible = false;
+    const QTransform toItem = toDevice.inverted(&invertible);
+    if (invertible && pixels > 1.5) {
+      // What the painter reaches, in this item's units, with room for the pen's caps and joins.
+      const double room = pen().widthF() * 2 + 2;
+      const QRectF seen =
+          toItem.mapRect(QRectF(painter->viewport())).adjusted(-room, -room, room, room);
+      painter->setPen(pen());
+      painter->setBrush(Qt::NoBrush);
+      painter->drawPath(nearParts(line, seen));
+      return;
+    }
   }
-  // What the painter reaches, in this item's units, with room for the pen's caps and joins.
-  const double room = pen().widthF() * 2 + 2;
-  const QRectF seen =
-      toItem.mapRect(QRectF(painter->viewport())).adjusted(-room, -room, room, room);
-  painter->setPen(pen());
-  painter->setBrush(Qt::NoBrush);
-  painter->drawPath(nearParts(line, seen));
+  QGraphicsPathItem::paint(painter, option, widget);
 }
 
 bool LinkPathItem::contains(const QPointF& point) const {
