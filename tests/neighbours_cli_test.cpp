@@ -507,8 +507,6 @@ TEST(NeighbourReadersTest, LeaveOtherFormatsToOtherReaders) {
        "sw2                 Gi1/0/1        120        B               Gi0/1\n"},
       {"CsvToCli", ReadDeviceCli, "side_a_device,side_a_name,side_b_device,side_b_name\n"},
       {"CliToCsv", ReadCableCsv, kIosCdp},
-      {"CsvMissingAColumn", ReadCableCsv,
-       "side_a_device,side_a_name,side_b_device,port\nsw1,1,sw2,2\n"},
       {"SemicolonCsv", ReadCableCsv, "side_a_device;side_a_name;side_b_device;side_b_name\n"},
   };
   for (const auto& c : cases) {
@@ -521,7 +519,7 @@ TEST(NeighbourReadersTest, NameTheLineOfABlockThatCannotBeRead) {
   const struct {
     const char* name;
     Reader reader;
-    std::string_view text;
+    std::string text;
     std::string message;
   } cases[] = {
       {"CdpEntryWithoutDeviceId", ReadDeviceCli,
@@ -584,6 +582,14 @@ Interface Ethernet2 detected 0 LLDP neighbors:
       {"CsvUnterminatedQuote", ReadCableCsv,
        "side_a_device,side_a_name,side_b_device,side_b_name\nsw1,1,sw2,2\nsw1,\"2,sw2,3\nsw1,3\n",
        "Cable CSV: line 3: unterminated quote"},
+      {"CsvMissingAColumn", ReadCableCsv,
+       "side_a_device,side_a_name,side_b_device,port\nsw1,1,sw2,2\n",
+       "Cable CSV: line 1: no column side_b_name"},
+      {"CsvMissingColumns", ReadCableCsv, "\nSide_A_Device,device_b\nsw1,sw2\n",
+       "Cable CSV: line 2: no column side_a_name, side_b_device, side_b_name"},
+      {"CsvRowOfCommas", ReadCableCsv,
+       "side_a_device,side_a_name,side_b_device,side_b_name\n" + std::string(1001, ','),
+       "Cable CSV: line 2: more than 1000 fields"},
       {"CsvCableWithOneEnd", ReadCableCsv,
        "side_a_device,side_a_name,side_b_device,side_b_name\nsw1,1,,\n",
        "Cable CSV: line 2: no side_b_device"},

@@ -16,6 +16,7 @@
 
 #include "model/id.h"
 #include "neighbours/merge.h"
+#include "neighbours/port_names.h"
 #include "neighbours/read.h"
 
 namespace ws::neighbours {
@@ -90,7 +91,7 @@ Neighbour Seen(const std::string& localPort, const std::string& remote,
 }
 
 ImportInput From(const std::string& device, std::vector<Neighbour> neighbours) {
-  return {device + ".txt", device, {Format::CiscoCdp, "", std::move(neighbours)}};
+  return {device + ".txt", device, {Format::CiscoCdp, "", std::move(neighbours), {}}};
 }
 
 ImportPlan Plan(const Diagram& d, const std::vector<ImportInput>& inputs) {
@@ -325,6 +326,108 @@ TEST(PlanImport, EntriesWithoutALocalPortMakeTheDeviceOnly) {
   EXPECT_NE(SummaryText(plan.Summary).find("Entries without a local port: 1"), std::string::npos);
 }
 
+// A name is compared whole: a short name joins the one full name it is the host part of, two
+// domains stay two devices, and a short name that fits two is said so and kept apart.
+TEST(PlanImport, HostNamesMergeAcrossDomainsOnlyWhenUnique) {
+  const struct {
+    const char* Name;
+    std::vector<ImportInput> Inputs;
+    std::vector<std::string> Cables;
+    const char* Conflict;  // "" for none
+  } cases[] = {
+      {"a short and its one full name",
+       {From("core", {Seen("Gi1", "access-1", "Gi0/1")}),
+        From("access-1", {Seen("Gi0/1", "core.corp.net", "Gi1")})},
+       {"access-1 Gi0/1 - core Gi1"},
+       ""},
+      {"two domains",
+       {From("a.b", {Seen("Gi1", "a.c", "Gi2")})},
+       {"a.b Gi1 - a.c Gi2"},
+       ""},
+      {"a short name that fits two",
+       {From("sw1.site-a.net", {Seen("Gi1", "core", "Gi1")}),
+        From("sw1.site-b.net", {Seen("Gi1", "core", "Gi2")}),
+        From("core", {Seen("Gi3", "sw1", "Gi9")})},
+       {"core Gi1 - sw1.site-a.net Gi1", "core Gi2 - sw1.site-b.net Gi1", "core Gi3 - sw1 Gi9"},
+       "sw1: the short name fits sw1.site-a.net and sw1.site-b.net; kept as a device of its own"},
+  };
+  for (const auto& c : cases) {
+    Diagram d;
+    const ImportPlan plan = Plan(d, c.Inputs);
+    ApplyPlan(d, plan);
+    EXPECT_EQ(Cables(d), c.Cables) << c.Name;
+    const std::vector<std::string> want =
+        *c.Conflict ? std::vector<std::string>{c.Conflict} : std::vector<std::string>{};
+    EXPECT_EQ(plan.Summary.Conflicts, want) << c.Name;
+  }
+
+  // A drawn device of another site keeps its own: the report's full name is a new device.
+  Diagram drawn;
+  auto other = FromTemplate(Catalogue()[3]);
+  other->Hostname = "SW1.site-a.net";
+  Ensure(drawn.Devices)[other->ID] = other;
+  const ImportPlan plan = Plan(drawn, {From("core", {Seen("Gi1", "sw1.site-b.net", "Gi1")})});
+  EXPECT_EQ(plan.Summary.DevicesAdded, 2);
+  EXPECT_TRUE(plan.ChangedDevices.empty());
+}
+
+// A report of a port cabled to itself is a conflict, never a link; the entries a reader refused
+// are listed, with their file, in the summary.
+TEST(PlanImport, ASelfCableIsAConflictAndRefusedEntriesAreListed) {
+  Diagram d;
+  ImportInput input = From("sw1", {Seen("Gi1", "SW1", "GigabitEthernet1"), Seen("Gi2", "sw2", "Gi1")});
+  input.Table.Refused.push_back("line 7: a port name longer than 255 bytes");
+  const ImportPlan plan = Plan(d, {input});
+  EXPECT_EQ(plan.Summary.LinksAdded, 1);
+  EXPECT_EQ(plan.Summary.Conflicts, std::vector<std::string>{"sw1 Gi1: reported as cabled to itself"});
+  const std::string text = SummaryText(plan.Summary);
+  EXPECT_NE(text.find("Entries refused: 1\n  sw1.txt line 7: a port name longer than 255 bytes\n"),
+            std::string::npos)
+      << text;
+  // A summary without refused entries keeps its usual lines.
+  EXPECT_EQ(SummaryText(Plan(d, {From("sw1", {Seen("Gi2", "sw2", "Gi1")})}).Summary).find("refused"),
+            std::string::npos);
+}
+
+// Limits are checked before anything is planned, each message naming the limit it passes.
+TEST(CheckLimits, EntriesPerImportAndPerDevice) {
+  const auto table = [](const std::string& local, size_t count, bool sameRemote) {
+    std::vector<Neighbour> list(count);
+    for (size_t i = 0; i < count; ++i) {
+      list[i].LocalPort = "Gi" + std::to_string(i);
+      list[i].RemoteDevice = sameRemote ? "hub" : "host-" + std::to_string(i);
+      list[i].RemotePort = "eth0";
+    }
+    return From(local, std::move(list));
+  };
+  EXPECT_TRUE(CheckLimits({table("sw1", kMaxDeviceEntries, false)}));
+  const struct {
+    const char* Name;
+    std::vector<ImportInput> Inputs;
+    const char* Error;
+  } cases[] = {
+      {"one device reports too many",
+       {table("sw1", kMaxDeviceEntries + 1, false)},
+       "sw1: reports more than 10,000 neighbour entries, the most one device takes"},
+      {"one device named too often",
+       {table("sw1", kMaxDeviceEntries / 2, true), table("sw2", kMaxDeviceEntries / 2 + 1, true)},
+       "hub: is named by more than 10,000 neighbour entries, the most one device takes"},
+      {"too many in all",
+       [&] {
+         std::vector<ImportInput> many;
+         for (size_t i = 0; i <= kMaxImportEntries / kMaxDeviceEntries; ++i)
+           many.push_back(table("sw" + std::to_string(i), kMaxDeviceEntries, false));
+         return many;
+       }(),
+       "more than 100,000 neighbour entries, the most one import takes"},
+  };
+  for (const auto& c : cases) {
+    const Status status = CheckLimits(c.Inputs);
+    ASSERT_FALSE(status) << c.Name;
+    EXPECT_EQ(status.error().text(), c.Error) << c.Name;
+  }
+}
+
 TEST(MatchTemplate, TheLongestModelTheReportNames) {
   struct Case {
     const char* platform;
@@ -374,6 +477,81 @@ TEST(ReadNeighbourFile, RefusesWhatIsNoNeighbourTable) {
   ASSERT_TRUE(full) << full.error().text();
   EXPECT_EQ(full->Neighbours.size(), 1u);
   std::filesystem::remove_all(dir);
+}
+
+// Text from anywhere: what yields no neighbour is an error whatever its format, wide encodings
+// are read by their mark or named, over-long names are refused with their entry and control
+// characters never reach a name.
+TEST(ReadNeighbourText, HostileInputs) {
+  const std::string csvHeader = "side_a_device,side_a_name,side_b_device,side_b_name\n";
+  const std::string cdp = "Device ID: sw2\nInterface: Gi1/0/1,  Port ID (outgoing port): Gi0/1\n";
+  const auto wide = [](std::string_view text, std::string_view mark, size_t unit, bool little) {
+    std::string out(mark);
+    for (const char c : text) {
+      std::string code(unit, '\0');
+      code[little ? 0 : unit - 1] = c;
+      out += code;
+    }
+    return out;
+  };
+  std::string tooMany = csvHeader;
+  for (size_t i = 0; i <= kMaxImportEntries; ++i) tooMany += "a,1,b" + std::to_string(i) + ",2\n";
+  const std::string longName(kMaxNameBytes + 1, 'x');
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::string Error;     // "" when the text is read
+    size_t Neighbours = 0;  // when read
+    std::vector<std::string> Refused = {};
+  } cases[] = {
+      {"XML with a DOCTYPE inside", "<lldp><!DOCTYPE x [<!ENTITY a \"b\">]><interface/></lldp>",
+       "no neighbours found"},
+      {"JSON with numbers and booleans as names",
+       R"({"lldp":{"interface":[{"name":1,"chassis":{"name":true,"id":2},"port":{"id":3}}]}})",
+       "no neighbours found"},
+      {"a CSV with only its header", csvHeader, "no neighbours found"},
+      {"Junos rows after a prompt line",
+       "Local Interface    Parent Interface    Chassis Id          Port info          System Name\n"
+       "admin@sw1> show lldp neighbors\n"
+       "ge-0/0/0           -                   00:11:22:33:44:55   ge-0/0/1           sw2\n",
+       "no neighbours found"},
+      {"16 MiB of newlines", std::string(kMaxNeighbourFileSize, '\n'), "no known neighbour format"},
+      {"UTF-16LE with its mark", wide(csvHeader + "a,1,b,2\n", "\xFF\xFE", 2, true), "", 1},
+      {"UTF-16BE with its mark", wide(cdp, "\xFE\xFF", 2, false), "", 1},
+      {"UTF-32LE with its mark", wide(cdp, std::string("\xFF\xFE\0\0", 4), 4, true), "", 1},
+      {"UTF-16 without a mark", wide(cdp, "", 2, true), "UTF-16 text; save it as UTF-8"},
+      {"UTF-32 without a mark", wide(cdp, "", 4, false), "UTF-32 text; save it as UTF-8"},
+      {"a name too long", csvHeader + longName + ",1,b,2\na,1,b," + longName + "\na,2,b,3\n", "", 1,
+       {"line 2: a device name longer than 255 bytes", "line 3: a port name longer than 255 bytes"}},
+      {"only names too long", csvHeader + "a,1," + longName + ",2\n",
+       "no neighbours found; 1 entry refused, line 2: a device name longer than 255 bytes"},
+      {"a name of control characters", csvHeader + "a,1,\x1b\x07,2\na,2,b,3\n", "", 1,
+       {"line 2: a device name of control characters only"}},
+      {"more entries than an import takes", tooMany,
+       "Cable CSV: line 100002: more than 100,000 neighbour entries, the most one import takes"},
+  };
+  for (const auto& c : cases) {
+    const Result<NeighbourTable> read = ReadNeighbourText(c.Text);
+    if (!c.Error.empty()) {
+      ASSERT_FALSE(read) << c.Name;
+      EXPECT_EQ(read.error().text().substr(0, c.Error.size()), c.Error) << c.Name;
+      continue;
+    }
+    ASSERT_TRUE(read) << c.Name << ": " << read.error().text();
+    EXPECT_EQ(read->Neighbours.size(), c.Neighbours) << c.Name;
+    EXPECT_EQ(read->Refused, c.Refused) << c.Name;
+  }
+
+  // Control characters are dropped from every name: a title change, a screen clear, a
+  // right-to-left mark.
+  const Result<NeighbourTable> marked = ReadNeighbourText(
+      "Device ID: \xE2\x80\x8Fsw2\x1b[2J\n"
+      "Interface: Gi1/0/1\x9b,  Port ID (outgoing port): Gi0/1\xC2\x9B\n");
+  ASSERT_TRUE(marked) << marked.error().text();
+  ASSERT_EQ(marked->Neighbours.size(), 1u);
+  EXPECT_EQ(marked->Neighbours[0].RemoteDevice, "sw2[2J");
+  EXPECT_EQ(marked->Neighbours[0].LocalPort, "Gi1/0/1\xEF\xBF\xBD");
+  EXPECT_EQ(marked->Neighbours[0].RemotePort, "Gi0/1");
 }
 
 }  // namespace

@@ -196,26 +196,91 @@ TEST(DeviceNames, KeyAndDisplay) {
   const struct {
     const char* Reported;
     const char* Key;
+    const char* Short;
     const char* Display;
   } cases[] = {
-      {"SW1.example.com", "sw1", "SW1.example.com"},
-      {"core-sw1", "core-sw1", "core-sw1"},
-      {"sw3(FOC12345678)", "sw3", "sw3"},
-      {"  Dist-1.lab.example.net(FOC1234X0YZ)  ", "dist-1", "Dist-1.lab.example.net"},
-      {"sw4 (FOC12345678)", "sw4", "sw4"},
-      {"10.0.0.1", "10.0.0.1", "10.0.0.1"},
-      {"10.0.0.256", "10", "10.0.0.256"},
-      {"10.0.0", "10", "10.0.0"},
-      {"0011.22AA.bbcc", "0011.22aa.bbcc", "0011.22AA.bbcc"},
-      {"lab (old)", "lab (old)", "lab (old)"},
-      {"(FOC12345678)", "(foc12345678)", "(FOC12345678)"},
-      {".local", ".local", ".local"},
-      {"   ", "", ""},
+      {"SW1.example.com", "sw1.example.com", "sw1", "SW1.example.com"},
+      {"core-sw1", "core-sw1", "core-sw1", "core-sw1"},
+      {"sw3(FOC12345678)", "sw3", "sw3", "sw3"},
+      {"  Dist-1.lab.example.net(FOC1234X0YZ)  ", "dist-1.lab.example.net", "dist-1",
+       "Dist-1.lab.example.net"},
+      {"sw4 (FOC12345678)", "sw4", "sw4", "sw4"},
+      {"10.0.0.1", "10.0.0.1", "10.0.0.1", "10.0.0.1"},
+      {"10.0.0.256", "10.0.0.256", "10", "10.0.0.256"},
+      {"10.0.0", "10.0.0", "10", "10.0.0"},
+      {"0011.22AA.bbcc", "0011.22aa.bbcc", "0011.22aa.bbcc", "0011.22AA.bbcc"},
+      {"lab (old)", "lab (old)", "lab (old)", "lab (old)"},
+      {"(FOC12345678)", "(foc12345678)", "(foc12345678)", "(FOC12345678)"},
+      {".local", ".local", ".local", ".local"},
+      {"   ", "", "", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DeviceKey(c.Reported), c.Key) << c.Reported;
+    const std::string key = DeviceKey(c.Reported);
+    EXPECT_EQ(key, c.Key) << c.Reported;
+    EXPECT_EQ(ShortDeviceKey(key), c.Short) << c.Reported;
     EXPECT_EQ(DisplayDeviceName(c.Reported), c.Display) << c.Reported;
   }
+}
+
+// The index answers as the linear search does, for every pair of a crowd of spellings that
+// share tails: known and unknown prefixes, Junos types, shortenings of shortenings, no prefix.
+TEST(PortIndex, AnswersAsMatchPortDoes) {
+  const std::vector<std::string> prefixes = {
+      "GigabitEthernet", "Gi", "gig", "G", "Gigabit", "Te", "Ten", "T", "TwentyFiveGigE", "Tw",
+      "twe", "Fo", "Fa", "F", "Eth", "Et", "E", "Ethernet", "Port-Channel", "Po", "port-",
+      "ge-", "xe-", "Serial", "Se", "S", "Ser", "ens", "en", "eno", "x", "", "mgmt", "Ma"};
+  const std::vector<std::string> tails = {"1/0/1", "0", "1/0/10"};
+  std::vector<std::string> names;
+  for (const std::string& p : prefixes)
+    for (const std::string& t : tails) names.push_back(p + t);
+  names.push_back("Gi 1/0/1");  // the same port as "Gi1/0/1", spelled apart
+  names.push_back("eth0");      // no tail in common with anything but itself
+  names.push_back("");          // a port without a name
+  // Every port list made of a window of the names, so that each tier meets one, two or none.
+  for (size_t start = 0; start < names.size(); start += 7) {
+    for (const size_t length : {size_t{1}, size_t{5}, size_t{40}, names.size()}) {
+      const std::vector<std::string> ports(
+          names.begin() + static_cast<std::ptrdiff_t>(start),
+          names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), start + length)));
+      PortIndex index;
+      for (const std::string& p : ports) index.Add(p);
+      for (const std::string& reported : names) {
+        const PortMatch want = MatchPort(reported, ports);
+        const PortMatch got = index.Match(reported);
+        EXPECT_EQ(got.Index, want.Index) << reported << " among " << ports.size() << " from "
+                                         << ports.front();
+        EXPECT_EQ(got.Ambiguous, want.Ambiguous) << reported << " among " << ports.size()
+                                                 << " from " << ports.front();
+      }
+    }
+  }
+}
+
+TEST(ReportedText, CleanNameAndEscapeControls) {
+  const struct {
+    std::string Reported;
+    std::string Clean;
+    std::string Escaped;
+  } cases[] = {
+      {"sw1", "sw1", "sw1"},
+      {"\x1b]0;owned\x07sw1", "]0;ownedsw1", "\\x1B]0;owned\\x07sw1"},
+      {"\x1b[2J\x1b[Hcore", "[2J[Hcore", "\\x1B[2J\\x1B[Hcore"},
+      {"\xE2\x80\x8Fsw2", "sw2", "\\xE2\\x80\\x8Fsw2"},           // right-to-left mark
+      {"sw\xE2\x80\xAE" "3", "sw3", "sw\\xE2\\x80\\xAE3"},           // right-to-left override
+      {"a\xE2\x81\xA6" "b", "ab", "a\\xE2\\x81\\xA6b"},              // isolate
+      {"a\xC2\x85" "b\x7F", "ab", "a\\xC2\\x85b\\x7F"},              // C1 NEL and DEL
+      {"caf\xE9", "caf\xEF\xBF\xBD", "caf\\xE9"},                 // Latin-1, not UTF-8
+      {"  Gi1/0/1\t", "Gi1/0/1", "  Gi1/0/1\\x09"},
+      {"Zürich-sw1", "Zürich-sw1", "Zürich-sw1"},
+      {"\x01\x02", "", "\\x01\\x02"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CleanName(c.Reported), c.Clean) << c.Reported;
+    EXPECT_EQ(EscapeControls(c.Reported), c.Escaped) << c.Reported;
+  }
+  // A description keeps its lines.
+  EXPECT_EQ(CleanName("Cisco IOS\r\nVersion 17\t(x)", true), "Cisco IOS\nVersion 17 (x)");
+  EXPECT_EQ(EscapeControls("one\ntwo"), "one\ntwo");
 }
 
 TEST(RoleForCapabilities, Priority) {

@@ -23,6 +23,7 @@
 #include "model/fs.h"
 #include "model/id.h"
 #include "neighbours/merge.h"
+#include "neighbours/port_names.h"
 #include "neighbours/read.h"
 #include "templates/store.h"
 #include "templates/template.h"
@@ -57,13 +58,16 @@ struct Args {
   std::vector<Input> Inputs;
 };
 
+// Messages carry names from the files and the command line: their control characters are shown,
+// never sent to the terminal.
 int usageError(const std::string& why) {
-  std::fprintf(stderr, "wirescape-import: %s\n%s", why.c_str(), kUsage);
+  std::fprintf(stderr, "wirescape-import: %s\n%s", ws::neighbours::EscapeControls(why).c_str(),
+               kUsage);
   return 2;
 }
 
 int failure(const std::string& why) {
-  std::fprintf(stderr, "wirescape-import: %s\n", why.c_str());
+  std::fprintf(stderr, "wirescape-import: %s\n", ws::neighbours::EscapeControls(why).c_str());
   return 1;
 }
 
@@ -137,8 +141,13 @@ int runImport(const Args& args) {
     auto table = ws::neighbours::ReadNeighbourFile(input.Path);
     if (!table) return failure(table.error().text());
     const std::string local = ws::neighbours::LocalDeviceName(*table, input.Name, input.Path);
+    if (local.size() > ws::neighbours::kMaxNameBytes)
+      return failure(input.Name + ": a device name longer than " +
+                     std::to_string(ws::neighbours::kMaxNameBytes) + " bytes");
     inputs.push_back({std::filesystem::path(input.Path).filename().string(), local, *table});
   }
+  if (const ws::Status limits = ws::neighbours::CheckLimits(inputs); !limits)
+    return failure(limits.error().text());
   std::shared_ptr<ws::Document> doc;
   if (!args.Into.empty()) {
     auto loaded = ws::Load(args.Into);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStyleOptionGraphicsItem>
 #include <QTextDocument>
+#include <QTextOption>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -134,6 +135,11 @@ QTextDocument& labelDocument(const QString& text) {
   static QString laidOut;
   if (!document) {
     document = new QTextDocument(QCoreApplication::instance());
+    // Names read left to right whatever their first letter: a name that starts with a
+    // right-to-left mark or letter does not flip the whole label.
+    QTextOption option = document->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    document->setDefaultTextOption(option);
     document->setPlainText(text);
     laidOut = text;
   } else if (laidOut != text) {

@@ -22,14 +22,18 @@ namespace {
 constexpr size_t npos = std::string_view::npos;
 
 struct TextLine {
-  std::string text;
-  int number = 0;  // 1-based
+  std::string_view text;  // valid until the next line is read
+  int number = 0;         // 1-based
 };
 
 // A session captured without "terminal length 0" carries " --More-- " followed by the backspaces
 // and blanks the pager wrote to erase it, glued to the front of the next line of output.
-std::string WithoutPager(std::string_view line) {
-  std::string out(line);
+bool HasPager(std::string_view line) {
+  return line.find("--More--") != npos || line.find('\b') != npos;
+}
+
+void WithoutPager(std::string_view line, std::string& out) {
+  out.assign(line);
   const size_t more = out.find("--More--");
   if (more != std::string::npos) {
     size_t end = more + 8;
@@ -37,23 +41,48 @@ std::string WithoutPager(std::string_view line) {
     out.erase(more, end - more);
   }
   std::erase(out, '\b');
-  return out;
 }
 
-std::vector<TextLine> SplitLines(std::string_view text) {
-  std::vector<TextLine> lines;
-  int number = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back({WithoutPager(line), ++number});
-    start = end + 1;
+// The lines of a text one at a time, as views into it: a file of millions of short lines costs
+// no more than the file. Only a line with pager leftovers is copied, into the reader's own
+// buffer.
+class LineSource {
+ public:
+  explicit LineSource(std::string_view text) : text_(text) {}
+
+  bool Next(TextLine& line) {
+    if (pos_ >= text_.size()) return false;
+    size_t end = text_.find('\n', pos_);
+    if (end == npos) end = text_.size();
+    std::string_view view = text_.substr(pos_, end - pos_);
+    while (!view.empty() && view.back() == '\r') view.remove_suffix(1);
+    pos_ = end + 1;
+    line.number = ++number_;
+    if (HasPager(view)) {
+      WithoutPager(view, buffer_);
+      view = buffer_;
+    }
+    line.text = view;
+    return true;
   }
-  return lines;
-}
+
+  // Where the next line starts, to come back to after reading ahead.
+  struct Mark {
+    size_t pos;
+    int number;
+  };
+  Mark Here() const { return {pos_, number_}; }
+  void Back(Mark mark) {
+    pos_ = mark.pos;
+    number_ = mark.number;
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+  int number_ = 0;
+  std::string buffer_;
+};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -254,6 +283,19 @@ std::unexpected<Error> LineError(Format kind, int line, std::string_view what) {
               std::string(what));
 }
 
+// Adds an entry to the table, or refuses it, naming its line, when the table is full.
+Status Push(NeighbourTable& table, Neighbour&& n) {
+  if (table.Neighbours.size() >= kMaxImportEntries)
+    return LineError(table.Kind, n.Line, TooManyEntries());
+  table.Neighbours.push_back(std::move(n));
+  return {};
+}
+
+void AddLine(std::string& text, std::string_view line) {
+  if (!text.empty()) text += '\n';
+  text += line;
+}
+
 // Arista's "Interface Ethernet1 detected 1 LLDP neighbors:".
 struct AristaInterface {
   std::string_view name;
@@ -320,8 +362,9 @@ std::optional<std::vector<JunosColumn>> JunosHeader(std::string_view line) {
   return columns;
 }
 
-std::optional<Format> Recognise(const std::vector<TextLine>& lines) {
-  for (const TextLine& line : lines) {
+std::optional<Format> Recognise(std::string_view text) {
+  LineSource lines(text);
+  for (TextLine line; lines.Next(line);) {
     const std::string_view t = TrimSpace(line.text);
     if (t.starts_with("Device ID:")) return Format::CiscoCdp;
     if (t.starts_with("Local Intf:") || t.starts_with("Chassis id:") ||
@@ -362,8 +405,9 @@ class CdpReader {
  public:
   explicit CdpReader(NeighbourTable& table) : table_(table) {}
 
-  Status Read(const std::vector<TextLine>& lines) {
-    for (const TextLine& line : lines) {
+  Status Read(std::string_view text) {
+    LineSource lines(text);
+    for (TextLine line; lines.Next(line);) {
       if (PromptName(line.text)) continue;
       if (IsSeparator(line.text)) {
         if (auto done = Finish(); !done) return done;
@@ -439,8 +483,7 @@ class CdpReader {
     }
     b.neighbour.RemoteManagementIP = b.addresses.Best();
     b.neighbour.Line = b.first_line;
-    table_.Neighbours.push_back(std::move(b.neighbour));
-    return {};
+    return Push(table_, std::move(b.neighbour));
   }
 
   NeighbourTable& table_;
@@ -471,7 +514,7 @@ struct LldpBlock {
   bool has_port = false;
   std::string chassis;
   std::string system_name;
-  std::vector<std::string> description;
+  std::string description;  // its lines joined by line breaks, as the neighbour sent them
   Neighbour neighbour;
   Addresses addresses;
 };
@@ -480,8 +523,9 @@ class LldpReader {
  public:
   explicit LldpReader(NeighbourTable& table) : table_(table) {}
 
-  Status Read(const std::vector<TextLine>& lines) {
-    for (const TextLine& line : lines) {
+  Status Read(std::string_view text) {
+    LineSource lines(text);
+    for (TextLine line; lines.Next(line);) {
       if (PromptName(line.text)) continue;
       if (IsSeparator(line.text)) {
         if (auto done = Finish(); !done) return done;
@@ -498,7 +542,7 @@ class LldpReader {
           continue;
         }
         if (!IsLldpKey(field.key)) {
-          block_->description.emplace_back(text);
+          AddLine(block_->description, text);
           continue;
         }
         in_description_ = false;
@@ -540,7 +584,7 @@ class LldpReader {
     } else if (key == "system description") {
       in_description_ = true;
       if (!field.value.empty() && !NotAdvertised(field.value)) {
-        b.description.emplace_back(field.value);
+        AddLine(b.description, field.value);
       }
     } else if (key == "enabled capabilities") {
       n.Capabilities = LldpCapabilityLetters(field.value);
@@ -564,15 +608,10 @@ class LldpReader {
     if (!b.has_port || n.RemotePort.empty()) {
       return LineError(Format::CiscoLldp, b.first_line, "no Port id");
     }
-    // The description keeps its line breaks, as the neighbour sent them.
-    for (size_t i = 0; i < b.description.size(); ++i) {
-      if (i > 0) n.RemotePlatform += '\n';
-      n.RemotePlatform += b.description[i];
-    }
+    n.RemotePlatform = std::move(b.description);
     n.RemoteManagementIP = b.addresses.Best();
     n.Line = b.first_line;
-    table_.Neighbours.push_back(std::move(n));
-    return {};
+    return Push(table_, std::move(n));
   }
 
   NeighbourTable& table_;
@@ -595,60 +634,58 @@ struct AristaBlock {
 
 class AristaReader {
  public:
-  AristaReader(NeighbourTable& table, const std::vector<TextLine>& lines)
-      : table_(table), lines_(lines) {}
+  AristaReader(NeighbourTable& table, std::string_view text) : table_(table), lines_(text) {}
 
   Status Read() {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      const std::string_view text = TrimSpace(lines_[i].text);
+    for (TextLine line; lines_.Next(line);) {
+      const std::string_view text = TrimSpace(line.text);
       if (PromptName(text)) continue;
       if (const auto next = ParseAristaInterface(text)) {
         if (auto done = FinishInterface(); !done) return done;
         interface_ = std::string(next->name);
         announced_ = next->count;
         found_ = 0;
-        interface_line_ = lines_[i].number;
+        interface_line_ = line.number;
         continue;
       }
       if (text.starts_with("Neighbor ")) {
         if (!interface_) {
-          return LineError(Format::AristaLldp, lines_[i].number,
+          return LineError(Format::AristaLldp, line.number,
                            "a Neighbor line before any Interface line");
         }
         if (auto done = FinishNeighbour(); !done) return done;
-        StartNeighbour(text, lines_[i].number);
+        StartNeighbour(text, line.number);
         continue;
       }
       if (!block_) continue;
       std::string_view entry = text;
       if (entry.starts_with("- ")) entry = TrimSpace(entry.substr(2));
       Field field = SplitField(entry);
-      std::string value = Value(field.value, i);
+      std::string value = Value(field.value);
       Take(field.key, value);
     }
     return FinishInterface();
   }
 
  private:
-  // A quoted value may span lines when the neighbour's text holds line breaks.
-  std::string Value(std::string_view first, size_t& index) {
+  // A quoted value may span lines when the neighbour's text holds line breaks; the line that
+  // ends it (the next field or entry) is left to be read again.
+  std::string Value(std::string_view first) {
     std::string value(first);
     if (!first.starts_with('"') || (first.size() >= 2 && first.ends_with('"'))) {
       return std::string(Unquote(value));
     }
-    size_t next = index + 1;
-    for (; next < lines_.size(); ++next) {
-      const std::string_view text = TrimSpace(lines_[next].text);
+    for (TextLine line;;) {
+      const LineSource::Mark before = lines_.Here();
+      if (!lines_.Next(line)) break;
+      const std::string_view text = TrimSpace(line.text);
       if (text.starts_with("- ") || text.starts_with("Neighbor ") || ParseAristaInterface(text)) {
+        lines_.Back(before);
         break;
       }
       value.append("\n").append(text);
-      if (text.ends_with('"')) {
-        ++next;
-        break;
-      }
+      if (text.ends_with('"')) break;
     }
-    index = next - 1;
     return std::string(Unquote(value));
   }
 
@@ -710,8 +747,7 @@ class AristaReader {
     if (n.RemotePort.empty()) return LineError(Format::AristaLldp, b.first_line, "no Port ID");
     n.RemoteManagementIP = b.addresses.Best();
     n.Line = b.first_line;
-    table_.Neighbours.push_back(std::move(n));
-    return {};
+    return Push(table_, std::move(n));
   }
 
   // A section holding fewer entries than its header announces was cut short.
@@ -726,7 +762,7 @@ class AristaReader {
   }
 
   NeighbourTable& table_;
-  const std::vector<TextLine>& lines_;
+  LineSource lines_;
   std::optional<std::string> interface_;
   int announced_ = 0;
   int found_ = 0;
@@ -739,9 +775,10 @@ class AristaReader {
 // Values may hold spaces (a port description as Port info), so a row is cut where the header puts
 // each column; a value that overflows its column pushes the next one right, which still starts
 // at or after its own column.
-Status ReadJunos(const std::vector<TextLine>& lines, NeighbourTable& table) {
+Status ReadJunos(std::string_view text, NeighbourTable& table) {
   std::optional<std::vector<JunosColumn>> columns;
-  for (const TextLine& line : lines) {
+  LineSource lines(text);
+  for (TextLine line; lines.Next(line);) {
     if (auto header = JunosHeader(line.text)) {
       columns = std::move(header);
       continue;
@@ -789,7 +826,7 @@ Status ReadJunos(const std::vector<TextLine>& lines, NeighbourTable& table) {
       return LineError(table.Kind, line.number, "no System Name or Chassis Id");
     }
     if (n.RemotePort.empty()) return LineError(table.Kind, line.number, "no Port info");
-    table.Neighbours.push_back(std::move(n));
+    if (auto pushed = Push(table, std::move(n)); !pushed) return pushed;
   }
   return {};
 }
@@ -797,13 +834,13 @@ Status ReadJunos(const std::vector<TextLine>& lines, NeighbourTable& table) {
 }  // namespace
 
 std::optional<Result<NeighbourTable>> ReadDeviceCli(std::string_view text) {
-  const std::vector<TextLine> lines = SplitLines(text);
-  const std::optional<Format> kind = Recognise(lines);
+  const std::optional<Format> kind = Recognise(text);
   if (!kind) return std::nullopt;
 
   NeighbourTable table;
   table.Kind = *kind;
-  for (const TextLine& line : lines) {
+  LineSource lines(text);
+  for (TextLine line; lines.Next(line);) {
     if (const auto name = PromptName(line.text)) {
       table.LocalDevice = *name;
       break;
@@ -813,16 +850,16 @@ std::optional<Result<NeighbourTable>> ReadDeviceCli(std::string_view text) {
   Status status;
   switch (*kind) {
     case Format::CiscoCdp:
-      status = CdpReader(table).Read(lines);
+      status = CdpReader(table).Read(text);
       break;
     case Format::CiscoLldp:
-      status = LldpReader(table).Read(lines);
+      status = LldpReader(table).Read(text);
       break;
     case Format::AristaLldp:
-      status = AristaReader(table, lines).Read();
+      status = AristaReader(table, text).Read();
       break;
     case Format::JuniperLldp:
-      status = ReadJunos(lines, table);
+      status = ReadJunos(text, table);
       break;
     default:
       return std::nullopt;

@@ -18,6 +18,10 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// Far more columns than any inventory export has; a line of nothing but commas would otherwise
+// cost a string per comma.
+constexpr size_t kMaxFields = 1000;
+
 struct Record {
   std::vector<std::string> fields;
   int line = 0;  // where the record starts; a quoted field may carry it over several lines
@@ -30,8 +34,9 @@ class CsvCursor {
 
   bool AtEnd() const { return pos_ >= text_.size(); }
 
-  // Reads the record at the cursor. False when a quoted field runs to the end of the text;
-  // OpenQuoteLine() then names where it opened.
+  // Reads the record at the cursor. False when a quoted field runs to the end of the text
+  // (OpenQuoteLine() then names where it opened) or when the record has more than kMaxFields
+  // fields (TooWide()).
   bool Next(Record& record) {
     record.fields.clear();
     record.line = line_;
@@ -51,6 +56,10 @@ class CsvCursor {
         field.push_back(text_[pos_++]);
       }
       record.fields.push_back(std::move(field));
+      if (record.fields.size() > kMaxFields) {
+        too_wide_ = true;
+        return false;
+      }
       if (pos_ >= text_.size()) break;
       if (text_[pos_++] == '\n') {
         ++line_;
@@ -62,6 +71,7 @@ class CsvCursor {
   }
 
   int OpenQuoteLine() const { return open_quote_line_; }
+  bool TooWide() const { return too_wide_; }
 
  private:
   bool ReadQuoted(std::string& field) {
@@ -86,6 +96,7 @@ class CsvCursor {
   size_t pos_ = 0;
   int line_ = 1;
   int open_quote_line_ = 0;
+  bool too_wide_ = false;
 };
 
 constexpr std::array<std::string_view, 4> kColumns = {"side_a_device", "side_a_name",
@@ -106,21 +117,34 @@ std::optional<Result<NeighbourTable>> ReadCableCsv(std::string_view text) {
     if (cursor.AtEnd() || !cursor.Next(record)) return std::nullopt;
   } while (record.blank);
 
+  // A header naming some of the columns is a cable list that lacks the others.
   std::array<size_t, kColumns.size()> index{};
+  std::string missing;
+  bool any = false;
   for (size_t c = 0; c < kColumns.size(); ++c) {
     const auto found = std::find_if(
         record.fields.begin(), record.fields.end(),
         [&](const std::string& name) { return AsciiLower(TrimSpace(name)) == kColumns[c]; });
-    if (found == record.fields.end()) return std::nullopt;
+    if (found == record.fields.end()) {
+      missing += (missing.empty() ? "" : ", ") + std::string(kColumns[c]);
+      continue;
+    }
+    any = true;
     index[c] = static_cast<size_t>(found - record.fields.begin());
   }
+  if (!any) return std::nullopt;
+  if (!missing.empty()) return LineError(record.line, "no column " + missing);
   const size_t needed = *std::max_element(index.begin(), index.end()) + 1;
   const size_t header_size = record.fields.size();
 
   NeighbourTable table;
   table.Kind = Format::CableCsv;
   while (!cursor.AtEnd()) {
-    if (!cursor.Next(record)) return LineError(cursor.OpenQuoteLine(), "unterminated quote");
+    if (!cursor.Next(record)) {
+      if (cursor.TooWide())
+        return LineError(record.line, "more than " + std::to_string(kMaxFields) + " fields");
+      return LineError(cursor.OpenQuoteLine(), "unterminated quote");
+    }
     if (record.blank) continue;
     const auto empty = [](const std::string& f) { return TrimSpace(f).empty(); };
     if (std::all_of(record.fields.begin(), record.fields.end(), empty)) continue;  // ",,,,"
@@ -141,6 +165,7 @@ std::optional<Result<NeighbourTable>> ReadCableCsv(std::string_view text) {
     n.RemoteDevice = std::move(value[2]);
     n.RemotePort = std::move(value[3]);
     n.Line = record.line;
+    if (table.Neighbours.size() >= kMaxImportEntries) return LineError(n.Line, TooManyEntries());
     table.Neighbours.push_back(std::move(n));
   }
   return Result<NeighbourTable>(std::move(table));

@@ -489,6 +489,7 @@ Result<NeighbourTable> readJson(std::string_view raw) {
         block.Ports.push_back(readJsonPort(p));
       }
       appendNeighbours(block, table.Neighbours);
+      if (table.Neighbours.size() > kMaxImportEntries) return Fail("lldpd JSON: " + TooManyEntries());
     }
   }
   return table;
@@ -586,6 +587,9 @@ Result<NeighbourTable> readXml(std::string_view raw) {
     fieldText.clear();
   };
 
+  const auto tooMany = [&] {
+    return Fail("lldpd XML: line " + std::to_string(xml.lineNumber()) + ": " + TooManyEntries());
+  };
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     if (token == QXmlStreamReader::Characters) {
@@ -602,6 +606,7 @@ Result<NeighbourTable> readXml(std::string_view raw) {
       } else if (skipDepth == 0 && depth == 2 && inInterface) {
         appendNeighbours(block, table.Neighbours);
         inInterface = false;
+        if (table.Neighbours.size() > kMaxImportEntries) return tooMany();
       }
       --depth;
       continue;
@@ -618,6 +623,8 @@ Result<NeighbourTable> readXml(std::string_view raw) {
       block =
           Block::Start(utf8(xml.attributes().value("name")), static_cast<int>(xml.lineNumber()));
       inInterface = true;
+    } else if (block.Chassis.size() + block.Ports.size() > 2 * kMaxImportEntries) {
+      return tooMany();  // one interface listing more neighbours than an import takes
     } else if (depth == 3 && name == u"chassis") {
       section = Section::Chassis;
       block.Chassis.emplace_back();
@@ -683,6 +690,7 @@ Result<NeighbourTable> readKeyValue(std::string_view text) {
   const auto finishBlock = [&] {
     if (inBlock) appendNeighbours(block, table.Neighbours);
     inBlock = false;
+    return table.Neighbours.size() <= kMaxImportEntries;
   };
   int lineNo = 0;
   size_t pos = 0;
@@ -724,7 +732,7 @@ Result<NeighbourTable> readKeyValue(std::string_view text) {
                           (child == "chassis" && rest == "name" && !block.Chassis.empty() &&
                            !block.Chassis.front().Name.empty());
     if (!inBlock || iface != block.Interface || repeated) {
-      finishBlock();
+      if (!finishBlock()) return fail(TooManyEntries());
       block = Block::Start(std::string(iface), lineNo);
       inBlock = true;
       sawVia = false;
@@ -763,7 +771,7 @@ Result<NeighbourTable> readKeyValue(std::string_view text) {
       }
     }
   }
-  finishBlock();
+  if (!finishBlock()) return Fail("lldpd key-value: " + TooManyEntries());
   return table;
 }
 

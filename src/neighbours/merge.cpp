@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "edit/link_rules.h"
@@ -37,19 +38,84 @@ struct WorkDevice {
   std::shared_ptr<ws::Device> Record;
   bool New = false;
   bool Changed = false;
+  // Its ports by name, built when a report first names one of them, and the port key of each
+  // entry of the index.
+  std::optional<PortIndex> Ports;
+  std::vector<std::string> PortKeys;
+  // Its channel ports by name (trimmed, lower-cased), built when a bundle first needs them.
+  std::optional<std::map<std::string, std::string>> Channels;
+};
+
+// Which device a reported host name means. A name is compared whole, domain and all; a short
+// name ("sw1") means the one full name ("sw1.corp.net") it is the host part of, when exactly one
+// is in use, and stays a device of its own when several are. Two devices the diagram already
+// holds apart (a short and a full name) stay apart.
+class HostNames {
+ public:
+  void Add(std::string_view reported, bool drawn) {
+    const std::string key = DeviceKey(reported);
+    if (key.empty()) return;
+    if (drawn) drawn_.insert(key);
+    const std::string_view host = ShortDeviceKey(key);
+    if (host.size() != key.size()) fulls_[std::string(host)].insert(key);
+  }
+
+  // The key of the device the name means. An ambiguous short name is noted once in conflicts,
+  // when given.
+  std::string Key(std::string_view reported, std::vector<std::string>* conflicts) {
+    const std::string key = DeviceKey(reported);
+    if (key.empty() || ShortDeviceKey(key).size() != key.size()) return key;
+    const auto found = fulls_.find(key);
+    if (found == fulls_.end()) return key;
+    const std::set<std::string>& fulls = found->second;
+    if (fulls.size() == 1) {
+      const std::string& full = *fulls.begin();
+      return drawn_.contains(key) && drawn_.contains(full) ? key : full;
+    }
+    if (conflicts && noted_.insert(key).second) {
+      std::string names;
+      size_t listed = 0;
+      for (const std::string& full : fulls) {
+        if (listed == 3) {
+          names += " and " + std::to_string(fulls.size() - listed) + " more";
+          break;
+        }
+        names += (listed == 0 ? "" : listed + 1 == fulls.size() ? " and " : ", ") + full;
+        ++listed;
+      }
+      conflicts->push_back(DisplayDeviceName(reported) + ": the short name fits " + names +
+                           "; kept as a device of its own");
+    }
+    return key;
+  }
+
+ private:
+  std::map<std::string, std::set<std::string>> fulls_;  // host part -> full keys in use
+  std::set<std::string> drawn_;                         // keys of the diagram's devices
+  std::set<std::string> noted_;                         // ambiguous short names reported
 };
 
 class Planner {
  public:
   Planner(const ws::Diagram& diagram, const std::vector<templates::Template>& catalogue,
-          const DeviceMaker& makeDevice)
+          const DeviceMaker& makeDevice, const std::vector<ImportInput>& inputs)
       : diagram_(diagram), catalogue_(catalogue), makeDevice_(makeDevice) {
+    if (diagram.Devices)
+      for (const auto& [id, device] : *diagram.Devices)
+        if (device) names_.Add(device->Hostname, true);
+    for (const ImportInput& input : inputs) {
+      names_.Add(input.LocalDevice, false);
+      for (const Neighbour& n : input.Table.Neighbours) {
+        names_.Add(n.LocalDevice, false);
+        names_.Add(n.RemoteDevice, false);
+      }
+    }
     if (diagram.Devices) {
       for (const auto& [id, device] : *diagram.Devices) {
         if (!device) continue;
-        const std::string key = DeviceKey(device->Hostname);
+        const std::string key = names_.Key(device->Hostname, nullptr);
         if (key.empty() || devices_.contains(key)) continue;
-        devices_[key] = {device, false, false};
+        devices_[key].Record = device;
         keyOf_[device->ID] = key;
       }
     }
@@ -71,7 +137,7 @@ class Planner {
   void Learn(const std::vector<ImportInput>& inputs) {
     for (const ImportInput& input : inputs) {
       for (const Neighbour& n : input.Table.Neighbours) {
-        Facts& facts = facts_[DeviceKey(n.RemoteDevice)];
+        Facts& facts = facts_[names_.Key(n.RemoteDevice, nullptr)];
         if (facts.Platform.empty()) facts.Platform = n.RemotePlatform;
         if (facts.ManagementIP.empty()) facts.ManagementIP = n.RemoteManagementIP;
         if (facts.Capabilities.empty()) facts.Capabilities = n.Capabilities;
@@ -80,6 +146,8 @@ class Planner {
   }
 
   void Add(const ImportInput& input) {
+    for (const std::string& refused : input.Table.Refused)
+      plan_.Summary.Refused.push_back(input.FileName + " " + refused);
     for (const Neighbour& n : input.Table.Neighbours) {
       const std::string localName = n.LocalDevice.empty() ? input.LocalDevice : n.LocalDevice;
       WorkDevice* local = device(localName);
@@ -132,15 +200,15 @@ class Planner {
 
  private:
   WorkDevice* device(const std::string& reported) {
-    const std::string key = DeviceKey(reported);
+    const std::string key = names_.Key(reported, &plan_.Summary.Conflicts);
     if (key.empty()) return nullptr;
     const Facts& facts = facts_[key];
     auto found = devices_.find(key);
     if (found == devices_.end()) {
-      found = devices_
-                  .emplace(key, WorkDevice{newDevice(reported, facts.Platform, facts.Capabilities),
-                                           true, false})
-                  .first;
+      WorkDevice work;
+      work.Record = newDevice(reported, facts.Platform, facts.Capabilities);
+      work.New = true;
+      found = devices_.emplace(key, std::move(work)).first;
       order_.push_back(key);
       keyOf_[found->second.Record->ID] = key;
     }
@@ -179,17 +247,24 @@ class Planner {
     return *work.Record;
   }
 
-  std::optional<std::string> port(WorkDevice& work, const std::string& reported) {
-    std::vector<std::string> names, keys;
-    if (work.Record->Ports) {
-      for (const auto& [key, p] : *work.Record->Ports) {
-        if (!p) continue;
-        names.push_back(portLabel(*p, key));
-        keys.push_back(key);
+  static PortIndex& portIndex(WorkDevice& work) {
+    if (!work.Ports) {
+      work.Ports.emplace();
+      work.PortKeys.clear();
+      if (work.Record->Ports) {
+        for (const auto& [key, p] : *work.Record->Ports) {
+          if (!p) continue;
+          work.Ports->Add(portLabel(*p, key));
+          work.PortKeys.push_back(key);
+        }
       }
     }
-    const PortMatch match = MatchPort(reported, names);
-    if (match.Index) return keys[*match.Index];
+    return *work.Ports;
+  }
+
+  std::optional<std::string> port(WorkDevice& work, const std::string& reported) {
+    const PortMatch match = portIndex(work).Match(reported);
+    if (match.Index) return work.PortKeys[*match.Index];
     if (match.Ambiguous) {
       plan_.Summary.Conflicts.push_back(work.Record->Hostname + " " + reported +
                                         ": the name fits more than one port");
@@ -202,6 +277,8 @@ class Planner {
     added->Side = "bottom";
     added->Order = static_cast<int64_t>(device.Ports ? device.Ports->size() : 0) + 1;
     Ensure(device.Ports)[added->ID] = added;
+    work.Ports->Add(reported);
+    work.PortKeys.push_back(added->ID);
     ++plan_.Summary.PortsAdded;
     return added->ID;
   }
@@ -228,6 +305,10 @@ class Planner {
              const std::string& remotePort) {
     const PortKey a{local.Record->ID, localPort};
     const PortKey b{remote.Record->ID, remotePort};
+    if (a == b) {
+      plan_.Summary.Conflicts.push_back(describe(a) + ": reported as cabled to itself");
+      return false;
+    }
     const auto farA = far_.find(a);
     const auto farB = far_.find(b);
     if (farA != far_.end() && farA->second == b) {
@@ -272,7 +353,10 @@ class Planner {
       if (const auto named = parentOf_.find({localID, members.front().first});
           named != parentOf_.end())
         name = named->second;
-      for (int n = 2; bundles_.contains({localID, name}); ++n)
+      // The suffixes tried before on this device are taken: go on from the last.
+      int& n = nextSuffix_[{localID, std::get<2>(key)}];
+      n = std::max(n, 2);
+      for (; bundles_.contains({localID, name}); ++n)
         name = "Port Channel " + std::get<2>(key) + "-" + std::to_string(n);
       for (const auto& member : members) parentOf_[{localID, member.first}] = name;
       bundles_[{localID, name}] = members;
@@ -305,8 +389,8 @@ class Planner {
     WorkDevice& b = devices_.at(keyOf_.at(farID));
     if (farParent.empty()) farParent = "Port Channel " + farID.substr(0, 6);
     // Imported before: nothing to add, and the devices are left as they are.
-    const std::optional<std::string> oldA = findChannel(*a.Record, parent, near);
-    const std::optional<std::string> oldB = findChannel(*b.Record, farParent, farPorts);
+    const std::optional<std::string> oldA = findChannel(a, parent, near);
+    const std::optional<std::string> oldB = findChannel(b, farParent, farPorts);
     if (oldA && oldB) {
       const auto linked = far_.find({deviceID, *oldA});
       if (linked != far_.end() && linked->second == PortKey{farID, *oldB}) {
@@ -334,37 +418,48 @@ class Planner {
     ++plan_.Summary.ChannelsAdded;
   }
 
-  static bool sameName(const std::string& a, const std::string& b) {
-    return AsciiLower(TrimSpace(a)) == AsciiLower(TrimSpace(b));
+  static std::string channelKey(std::string_view name) { return AsciiLower(TrimSpace(name)); }
+
+  // The device's channel ports by name; the first of a name counts.
+  static std::map<std::string, std::string>& channels(WorkDevice& work) {
+    if (!work.Channels) {
+      work.Channels.emplace();
+      if (work.Record->Ports)
+        for (const auto& [key, port] : *work.Record->Ports)
+          if (port && edit::IsLogicalPortKind(port->Kind))
+            work.Channels->emplace(channelKey(port->Name), key);
+    }
+    return *work.Channels;
   }
 
   // The device's channel port of that name when it already lists every member.
-  static std::optional<std::string> findChannel(const ws::Device& device, const std::string& name,
+  static std::optional<std::string> findChannel(WorkDevice& work, const std::string& name,
                                                 const std::vector<std::string>& members) {
-    if (!device.Ports) return std::nullopt;
-    for (const auto& [key, port] : *device.Ports) {
-      if (!port || !sameName(port->Name, name) || !edit::IsLogicalPortKind(port->Kind)) continue;
-      for (const std::string& member : members)
-        if (std::find(port->ChannelMembers.begin(), port->ChannelMembers.end(), member) ==
-            port->ChannelMembers.end())
-          return std::nullopt;
-      return key;
-    }
-    return std::nullopt;
+    const auto& byName = channels(work);
+    const auto found = byName.find(channelKey(name));
+    if (found == byName.end()) return std::nullopt;
+    const std::shared_ptr<ws::Port> port = FindRecord(work.Record->Ports, found->second);
+    if (!port) return std::nullopt;
+    for (const std::string& member : members)
+      if (std::find(port->ChannelMembers.begin(), port->ChannelMembers.end(), member) ==
+          port->ChannelMembers.end())
+        return std::nullopt;
+    return found->second;
   }
 
   // The device's channel port of that name, made when missing, listing the members (at most 16,
   // as the dialog takes).
   std::string channelPort(WorkDevice& work, const std::string& name,
                           const std::vector<std::string>& members) {
+    std::map<std::string, std::string>& byName = channels(work);
     ws::Device& device = editable(work);
     RecordMap<ws::Port>& ports = Ensure(device.Ports);
     std::shared_ptr<ws::Port> port;
-    for (auto& [key, held] : ports) {
-      if (!held || !sameName(held->Name, name) || !edit::IsLogicalPortKind(held->Kind)) continue;
-      held = std::make_shared<ws::Port>(*held);  // the diagram keeps its own record
-      port = held;
-      break;
+    if (const auto found = byName.find(channelKey(name)); found != byName.end()) {
+      if (const auto held = ports.find(found->second); held != ports.end() && held->second) {
+        held->second = std::make_shared<ws::Port>(*held->second);  // the diagram keeps its own
+        port = held->second;
+      }
     }
     if (!port) {
       port = std::make_shared<ws::Port>();
@@ -374,6 +469,8 @@ class Planner {
       port->Side = "top";
       port->Order = static_cast<int64_t>(ports.size()) + 1;
       ports[port->ID] = port;
+      byName.emplace(channelKey(name), port->ID);
+      work.Ports.reset();  // the next look-up by name sees the new port
     }
     for (const std::string& member : members) {
       if (port->ChannelMembers.size() >= 16) break;
@@ -452,6 +549,7 @@ class Planner {
 
   const ws::Diagram& diagram_;
   const std::vector<templates::Template>& catalogue_;
+  HostNames names_;
   std::map<std::string, Facts> facts_;  // by DeviceKey
   const DeviceMaker& makeDevice_;
   std::map<std::string, WorkDevice> devices_;  // by DeviceKey
@@ -471,6 +569,8 @@ class Planner {
   using Aggregate = std::tuple<std::string, std::string, std::string>;
   std::map<Aggregate, std::vector<std::pair<std::string, PortKey>>> aggregates_;
   std::vector<Aggregate> aggregateOrder_;
+  // (device id, far aggregate id) -> the next suffix to try for a channel name taken twice
+  std::map<std::pair<std::string, std::string>, int> nextSuffix_;
   ImportPlan plan_;
 };
 
@@ -495,10 +595,30 @@ const templates::Template* MatchTemplate(const std::vector<templates::Template>&
   return best;
 }
 
+Status CheckLimits(const std::vector<ImportInput>& inputs) {
+  size_t total = 0;
+  std::unordered_map<std::string, size_t> reports, named;  // by device key
+  const auto device = [](const std::string& name, const char* what) {
+    return Fail(EscapeControls(DisplayDeviceName(name)) + ": " + what + " more than " +
+                CountText(kMaxDeviceEntries) + " neighbour entries, the most one device takes");
+  };
+  for (const ImportInput& input : inputs) {
+    total += input.Table.Neighbours.size();
+    if (total > kMaxImportEntries) return Fail(TooManyEntries());
+    for (const Neighbour& n : input.Table.Neighbours) {
+      const std::string& local = n.LocalDevice.empty() ? input.LocalDevice : n.LocalDevice;
+      if (++reports[DeviceKey(local)] > kMaxDeviceEntries) return device(local, "reports");
+      if (++named[DeviceKey(n.RemoteDevice)] > kMaxDeviceEntries)
+        return device(n.RemoteDevice, "is named by");
+    }
+  }
+  return {};
+}
+
 ImportPlan PlanImport(const ws::Diagram& diagram, const std::vector<ImportInput>& inputs,
                       const std::vector<templates::Template>& catalogue,
                       const DeviceMaker& makeDevice) {
-  Planner planner(diagram, catalogue, makeDevice);
+  Planner planner(diagram, catalogue, makeDevice, inputs);
   planner.Learn(inputs);
   for (const ImportInput& input : inputs) planner.Add(input);
   return planner.Finish();
@@ -521,10 +641,17 @@ std::string SummaryText(const ImportSummary& s) {
   line("Ports added to devices", s.PortsAdded);
   line("Port channels added", s.ChannelsAdded);
   line("Entries without a local port", s.NoLocalPort);
+  const auto list = [&](const std::vector<std::string>& items) {
+    for (const std::string& item : items) text += "  " + EscapeControls(item) + "\n";
+  };
   line("Conflicts", static_cast<int>(s.Conflicts.size()));
-  for (const std::string& c : s.Conflicts) text += "  " + c + "\n";
+  list(s.Conflicts);
   line("Links not seen", static_cast<int>(s.NotSeen.size()));
-  for (const std::string& n : s.NotSeen) text += "  " + n + "\n";
+  list(s.NotSeen);
+  if (!s.Refused.empty()) {
+    line("Entries refused", static_cast<int>(s.Refused.size()));
+    list(s.Refused);
+  }
   return text;
 }
 

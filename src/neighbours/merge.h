@@ -29,8 +29,11 @@ struct ImportSummary {
   int PortsAdded = 0;                  // ports added to devices that lacked a reported one
   int ChannelsAdded = 0;               // port channels made from members reported under one parent
   int NoLocalPort = 0;                 // entries that name no local port: a device, but no link
-  std::vector<std::string> Conflicts;  // reports of one port that disagree, and ambiguous names
-  std::vector<std::string> NotSeen;    // links of the diagram that no report mentions
+  // Reports of one port that disagree, a port reported as cabled to itself, and ambiguous names
+  // (a port name that fits two ports, a short host name that fits two full ones).
+  std::vector<std::string> Conflicts;
+  std::vector<std::string> NotSeen;  // links of the diagram that no report mentions
+  std::vector<std::string> Refused;  // entries the readers left out, with file, line and why
 };
 
 struct ImportPlan {
@@ -44,6 +47,11 @@ struct ImportPlan {
 
 // Makes a new device (fresh id, every port of the template) from a template.
 using DeviceMaker = std::function<std::shared_ptr<ws::Device>(const templates::Template&)>;
+
+// Whether one import may take the inputs: at most kMaxImportEntries entries in all, and at most
+// kMaxDeviceEntries reported by one device or naming one device as their neighbour. The error
+// names the limit (and the device) that the inputs pass.
+Status CheckLimits(const std::vector<ImportInput>& inputs);
 
 // What the inputs add to the diagram. New devices come from the best matching template of the
 // catalogue (or a plain device when none matches) and are placed on a grid beside the drawing.
@@ -59,7 +67,8 @@ void ApplyPlan(ws::Diagram& diagram, const ImportPlan& plan);
 const templates::Template* MatchTemplate(const std::vector<templates::Template>& catalogue,
                                          const std::string& platform);
 
-// The summary as plain text, one line per count, then the conflicts and the links not seen.
+// The summary as plain text, one line per count, then the conflicts and the links not seen, then
+// the refused entries when there are any. Control characters in names show as \xNN.
 std::string SummaryText(const ImportSummary& summary);
 
 }  // namespace ws::neighbours

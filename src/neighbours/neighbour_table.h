@@ -70,7 +70,31 @@ struct NeighbourTable {
   Format Kind = Format::LldpdJson;
   std::string LocalDevice;  // as the output names it (a prompt line); empty when it does not
   std::vector<Neighbour> Neighbours;
+  // Entries left out, each with where it was and why ("line 12: a device name longer than 255
+  // bytes"), for the import's summary.
+  std::vector<std::string> Refused;
 };
+
+// The most entries one import takes: far beyond any campus (a few thousand devices with some
+// dozens of neighbours each), and few enough that planning and drawing them stay in seconds.
+// A reader stops once a table holds more.
+inline constexpr size_t kMaxImportEntries = 100'000;
+// The most entries that one device reports, or that name one device as their neighbour: more
+// than the ports of the largest chassis.
+inline constexpr size_t kMaxDeviceEntries = 10'000;
+
+// A count as the messages write it: "100,000".
+inline std::string CountText(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// Why a table or an import with more than kMaxImportEntries entries is refused.
+inline std::string TooManyEntries() {
+  return "more than " + CountText(kMaxImportEntries) +
+         " neighbour entries, the most one import takes";
+}
 
 // Each reader answers none when the text is not in its formats, and an error naming the line
 // (when the format has lines) when it is but a block cannot be read.

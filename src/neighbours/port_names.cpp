@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "model/text.h"
 
@@ -159,12 +160,13 @@ bool CompactMatches(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string DeviceKey(std::string_view reported) {
-  std::string key = AsciiLower(WithoutSerial(reported));
+std::string DeviceKey(std::string_view reported) { return AsciiLower(WithoutSerial(reported)); }
+
+std::string_view ShortDeviceKey(std::string_view key) {
   if (IsIPv4(key) || IsDottedMac(key)) return key;
   // A leading dot would leave no host name; such a name is compared whole.
   const size_t dot = key.find('.');
-  if (dot != std::string::npos && dot > 0) key.resize(dot);
+  if (dot != std::string_view::npos && dot > 0) return key.substr(0, dot);
   return key;
 }
 
@@ -204,6 +206,181 @@ PortMatch MatchPort(std::string_view reported, const std::vector<std::string>& p
     if (match.Index) return match;
   }
   return {};
+}
+
+void PortIndex::Add(std::string_view name) {
+  const size_t index = size_++;
+  const std::string compact = Compact(name);
+  if (compact.empty()) return;  // an empty name matches nothing
+  exact_[compact].push_back(index);
+  InterfaceName split = SplitInterface(compact);
+  if (split.Tail.empty() || split.Prefix.empty()) return;  // no abbreviation reaches it
+  if (!KnownLong(split.Prefix) && !split.Prefix.ends_with('-'))
+    openByTail_[{split.Tail, split.Prefix}].push_back(index);
+  byTail_[{std::move(split.Tail), std::move(split.Prefix)}].push_back(index);
+}
+
+PortMatch PortIndex::Match(std::string_view reported) const {
+  const std::string wanted = Compact(reported);
+  if (wanted.empty()) return {};
+  if (const auto exact = exact_.find(wanted); exact != exact_.end()) {
+    if (exact->second.size() > 1) return {std::nullopt, true};
+    return {exact->second.front(), false};
+  }
+  const InterfaceName split = SplitInterface(wanted);
+  const std::string& tail = split.Tail;
+  const std::string& prefix = split.Prefix;
+  if (tail.empty() || prefix.empty()) return {};
+
+  // The ports that agree, collected until a second one makes the answer ambiguous.
+  PortMatch match;
+  const auto take = [&](const Bucket& bucket) {
+    for (const size_t i : bucket) {
+      if (match.Index == i) continue;
+      if (match.Index) {
+        match = {std::nullopt, true};
+        return;
+      }
+      match.Index = i;
+    }
+  };
+  const auto takeKey = [&](std::string_view otherPrefix) {
+    if (match.Ambiguous) return;
+    const auto found = byTail_.find({tail, std::string(otherPrefix)});
+    if (found != byTail_.end()) take(found->second);
+  };
+  // The spellings of one type, and with openPrefixes also every unknown prefix that begins one
+  // of them (what a known reported prefix agrees with).
+  const auto takeType = [&](std::string_view longForm, bool openPrefixes) {
+    std::set<std::string_view> tried;
+    for (const Spelling& s : kSpellings) {
+      if (s.Long != longForm) continue;
+      for (size_t n = 1; n <= s.Name.size(); ++n) {
+        const std::string_view p = s.Name.substr(0, n);
+        const bool known = KnownLong(p).has_value();
+        if (n < s.Name.size() && (!openPrefixes || known || p.ends_with('-'))) continue;
+        if (tried.insert(p).second) takeKey(p);
+      }
+    }
+  };
+
+  if (prefix.ends_with('-')) {
+    takeKey(prefix);  // Junos types agree only with themselves
+  } else if (const auto longForm = KnownLong(prefix)) {
+    takeType(*longForm, true);
+  } else {
+    // An unknown prefix: the known types it begins a spelling of, the unknown prefixes it
+    // starts, and the unknown prefixes that start it.
+    std::set<std::string_view> types;
+    for (const Spelling& s : kSpellings)
+      if (s.Name.starts_with(prefix)) types.insert(s.Long);
+    for (const std::string_view longForm : types) takeType(longForm, false);
+    for (size_t n = 1; n < prefix.size() && !match.Ambiguous; ++n) {
+      const std::string_view p = std::string_view(prefix).substr(0, n);
+      if (!KnownLong(p) && !p.ends_with('-')) {
+        const auto found = openByTail_.find({tail, std::string(p)});
+        if (found != openByTail_.end()) take(found->second);
+      }
+    }
+    for (auto it = openByTail_.lower_bound({tail, prefix});
+         !match.Ambiguous && it != openByTail_.end() && it->first.first == tail &&
+         it->first.second.starts_with(prefix);
+         ++it) {
+      take(it->second);
+    }
+  }
+  return match;
+}
+
+namespace {
+
+// The code point at s[i] and its length in bytes; length 0 when the bytes there are not UTF-8.
+std::pair<char32_t, size_t> DecodeUtf8(std::string_view s, size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) return {b, 1};
+  size_t len = 0;
+  char32_t cp = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    cp = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    cp = b & 0x07;
+  } else {
+    return {0, 0};
+  }
+  if (i + len > s.size()) return {0, 0};
+  for (size_t k = 1; k < len; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return {0, 0};
+  return {cp, len};
+}
+
+bool IsControl(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E ||
+         cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+}  // namespace
+
+std::string CleanName(std::string_view reported, bool keepNewlines) {
+  std::string out;
+  out.reserve(reported.size());
+  for (size_t i = 0; i < reported.size();) {
+    const auto [cp, len] = DecodeUtf8(reported, i);
+    if (len == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    if (keepNewlines && cp == '\n') {
+      out += '\n';
+    } else if (keepNewlines && cp == '\t') {
+      out += ' ';
+    } else if (!IsControl(cp)) {
+      out.append(reported.substr(i, len));
+    }
+    i += len;
+  }
+  return std::string(TrimSpace(out));
+}
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto hex = [&](std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      out += "\\x";
+      out += kDigits[b >> 4];
+      out += kDigits[b & 0x0F];
+    }
+  };
+  for (size_t i = 0; i < text.size();) {
+    const auto [cp, len] = DecodeUtf8(text, i);
+    if (len == 0) {
+      hex(text.substr(i, 1));
+      ++i;
+      continue;
+    }
+    if (cp != '\n' && IsControl(cp)) {
+      hex(text.substr(i, len));
+    } else {
+      out.append(text.substr(i, len));
+    }
+    i += len;
+  }
+  return out;
 }
 
 std::string RoleForCapabilities(const std::vector<std::string>& capabilities) {

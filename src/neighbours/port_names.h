@@ -7,6 +7,9 @@
 // table of interface abbreviations rather than as text.
 
 #include <cstddef>
+#include <map>
+#include <unordered_map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +18,14 @@
 namespace ws::neighbours {
 
 // The key a reported host name is compared by: trimmed, a trailing CDP serial in parentheses
-// ("sw3(FOC12345678)") dropped, ASCII lower-cased and the domain dropped from the first ".".
-// A name that is wholly an IPv4 address or a dotted MAC address ("0011.2233.4455") stays whole,
-// since cutting it at a dot would make unrelated devices share a key.
+// ("sw3(FOC12345678)") dropped and ASCII lower-cased. The domain stays: "sw1.a.net" and
+// "sw1.b.net" are two devices.
 std::string DeviceKey(std::string_view reported);
+
+// The host part of a key, up to its first ".": what a short name ("sw1") is matched against a
+// full one ("sw1.corp.net") by. A key that is wholly an IPv4 address or a dotted MAC address
+// ("0011.2233.4455") has no host part and comes back whole, as does one that starts with a dot.
+std::string_view ShortDeviceKey(std::string_view key);
 
 // The name a device created from a neighbour entry gets: trimmed and without the CDP serial, but
 // otherwise as reported (case and domain kept).
@@ -56,6 +63,41 @@ struct PortMatch {
 // A port equal to the reported name (ignoring case and white space) wins over abbreviation
 // matches; two such equal ports are ambiguous, as are two abbreviation matches.
 PortMatch MatchPort(std::string_view reported, const std::vector<std::string>& portNames);
+
+// The index of a device's port names that MatchPort searches linearly: built once, grown as
+// ports are added, and answering each reported name in time that does not grow with the number
+// of ports. It gives exactly MatchPort's answer.
+class PortIndex {
+ public:
+  // Adds the next port's name; its index is the number of names added before it.
+  void Add(std::string_view name);
+  PortMatch Match(std::string_view reported) const;
+  size_t Size() const { return size_; }
+
+ private:
+  // Ports whose names share (tail, prefix), lower-cased and without white space.
+  using Bucket = std::vector<size_t>;
+  std::unordered_map<std::string, Bucket> exact_;                     // whole compact name
+  std::map<std::pair<std::string, std::string>, Bucket> byTail_;      // every (tail, prefix)
+  // (tail, prefix) of prefixes the abbreviation table does not know and that do not end in "-":
+  // those that agree with any prefix they start or that starts them.
+  std::map<std::pair<std::string, std::string>, Bucket> openByTail_;
+  size_t size_ = 0;
+};
+
+// Limits on what one name may be: longer names are refused with their entry.
+inline constexpr size_t kMaxNameBytes = 255;
+
+// A reported name as a diagram may hold it: control characters (C0, DEL, C1) and the
+// bidirectional controls that reorder text (U+061C, U+200E, U+200F, U+202A-U+202E,
+// U+2066-U+2069) dropped, bytes that are not UTF-8 made U+FFFD, white space at either end
+// trimmed. With keepNewlines, line breaks stay (a system description) and tabs become spaces.
+std::string CleanName(std::string_view reported, bool keepNewlines = false);
+
+// Text for a terminal or a message: each control character and bidirectional control shown as
+// \xNN per byte, so that a name can neither drive the terminal nor reorder the line. Line
+// breaks stay.
+std::string EscapeControls(std::string_view text);
 
 // The role ("phone", "ap", "switch", "router", "host") that the reported LLDP/CDP capabilities
 // suggest, compared case-insensitively; "" when none of them says.

@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "canvas/layout_graph.h"
+#include "neighbours/port_names.h"
 #include "neighbours/read.h"
 #include "ui/auto_layout.h"
 #include "ui/device_dialogs.h"
@@ -20,6 +22,10 @@ namespace ws::ui {
 namespace {
 
 QString toQ(const std::string& s) { return QString::fromStdString(s); }
+
+// Outside text (file names, names and errors from the files) with its control characters shown,
+// so that none can reorder or hide what the table says.
+QString shown(const std::string& s) { return toQ(neighbours::EscapeControls(s)); }
 
 std::string fileName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
@@ -97,7 +103,7 @@ NeighbourImportDialog::NeighbourImportDialog(std::vector<NeighbourFile> files, Q
   for (size_t i = 0; i < files_.size(); ++i) {
     const NeighbourFile& file = files_[i];
     const int row = static_cast<int>(i);
-    table_->setItem(row, kFile, cell(toQ(fileName(file.Path))));
+    table_->setItem(row, kFile, cell(shown(fileName(file.Path))));
     if (file.Table) {
       table_->setItem(row, kFormat,
                       cell(toQ(std::string(neighbours::FormatName(file.Table->Kind)))));
@@ -106,7 +112,7 @@ NeighbourImportDialog::NeighbourImportDialog(std::vector<NeighbourFile> files, Q
     } else {
       table_->setItem(row, kFormat, cell(QStringLiteral("-")));
       table_->setItem(row, kDevice, cell(QString()));
-      table_->setItem(row, kNeighbours, cell(toQ(file.Table.error().text())));
+      table_->setItem(row, kNeighbours, cell(shown(file.Table.error().text())));
     }
   }
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -116,6 +122,9 @@ NeighbourImportDialog::NeighbourImportDialog(std::vector<NeighbourFile> files, Q
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
   QPushButton* import = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::AcceptRole);
   import->setDefault(true);
+  // Nothing to import when no file could be read.
+  import->setEnabled(std::any_of(files_.begin(), files_.end(),
+                                 [](const NeighbourFile& file) { return file.Table.has_value(); }));
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -126,7 +135,8 @@ std::vector<NeighbourFile> NeighbourImportDialog::Files() const {
   std::vector<NeighbourFile> files = files_;
   for (size_t i = 0; i < files.size(); ++i) {
     const QTableWidgetItem* device = table_->item(static_cast<int>(i), kDevice);
-    if (files[i].Table && device) files[i].LocalDevice = device->text().trimmed().toStdString();
+    if (files[i].Table && device)
+      files[i].LocalDevice = neighbours::CleanName(device->text().toStdString());
   }
   return files;
 }
@@ -148,6 +158,17 @@ void MainWindow::importNeighbours(const std::function<bool(NeighbourImportDialog
   for (const NeighbourFile& file : files)
     if (file.Table && !needsDevice(file))
       inputs.push_back({fileName(file.Path), file.LocalDevice, *file.Table});
+  // An import of nothing would add nothing and say so only in counts of zero.
+  if (inputs.empty()) {
+    prompts_.Warning(this, caption,
+                     toQ("No file could be imported.\n" +
+                         neighbours::EscapeControls(skippedFilesText(files))));
+    return;
+  }
+  if (const Status limits = neighbours::CheckLimits(inputs); !limits) {
+    prompts_.Warning(this, caption, toQ(limits.error().text()));
+    return;
+  }
   Result<std::vector<templates::Template>> catalogue = templates_->List();
   if (!catalogue) {
     prompts_.Warning(this, caption, toQ(catalogue.error().text()));
@@ -175,7 +196,8 @@ void MainWindow::importNeighbours(const std::function<bool(NeighbourImportDialog
   // A network imported into an empty diagram is shown whole; into a drawing, the view stays.
   if (wasEmpty && !plan.NewDevices.empty()) fitScene();
   prompts_.Inform(this, caption,
-                  toQ(neighbours::SummaryText(plan.Summary) + skippedFilesText(files)));
+                  toQ(neighbours::SummaryText(plan.Summary) +
+                      neighbours::EscapeControls(skippedFilesText(files))));
 }
 
 }  // namespace ws::ui
