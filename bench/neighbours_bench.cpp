@@ -1,5 +1,8 @@
 // Importing neighbour tables without layout: 1,000 CDP files of one switch each, 2,000 devices
-// and 4,000 cables in all, from reading the files to the diagram holding the plan.
+// and 4,000 cables in all, from reading the files to the diagram holding the plan. Then the
+// hostile sizes: one device with 10,000 and 20,000 neighbours (the second past the limit of one
+// device, planned anyway to show the merge stays linear), and a cable list of 100,000 cables (the
+// most one import takes) and of 1,000,000 (refused while reading).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -97,6 +100,120 @@ void BM_ImportNeighbourFiles(benchmark::State& state) {
   state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_ImportNeighbourFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double peakMB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+std::string writeTemp(const std::string& name, const std::string& text) {
+  const std::string path = (fs::temp_directory_path() / name).string();
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// One CDP listing of a switch that sees every host on a port of its own.
+std::string hubListing(int64_t neighbours) {
+  std::string text = "hub#show cdp neighbors detail\n";
+  for (int64_t i = 0; i < neighbours; ++i) {
+    const std::string n = std::to_string(i);
+    text += "-------------------------\nDevice ID: host-" + n +
+            "\nInterface: GigabitEthernet" + std::to_string(i / 48 + 1) + "/0/" +
+            std::to_string(i % 48 + 1) + ",  Port ID (outgoing port): eth0\n";
+  }
+  return text;
+}
+
+void BM_OneDeviceManyNeighbours(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  const std::string path =
+      writeTemp("wsbench-hub-" + std::to_string(count) + ".txt", hubListing(count));
+  const auto catalogue = ws::templates::loadDefaultTemplates();
+  if (!catalogue) {
+    state.SkipWithError("no built-in templates");
+    return;
+  }
+  bool refused = false;
+  size_t links = 0;
+  for (auto _ : state) {
+    auto table = ws::neighbours::ReadNeighbourFile(path);
+    if (!table) {
+      state.SkipWithError(table.error().text().c_str());
+      return;
+    }
+    const std::vector<ws::neighbours::ImportInput> inputs = {{path, "hub", std::move(*table)}};
+    refused = !ws::neighbours::CheckLimits(inputs);
+    auto diagram = ws::NewDiagram(ws::NewID());
+    const auto plan = ws::neighbours::PlanImport(*diagram, inputs, *catalogue, plainDevice);
+    links = plan.NewLinks.size();
+    benchmark::DoNotOptimize(plan);
+  }
+  fs::remove(path);
+  state.counters["refused_by_limit"] = refused ? 1 : 0;
+  state.counters["cables"] = static_cast<double>(links);
+  state.counters["peak_MB"] = peakMB();
+}
+BENCHMARK(BM_OneDeviceManyNeighbours)
+    ->Arg(10'000)
+    ->Arg(20'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+std::string base36(int64_t n) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string out;
+  do {
+    out.insert(out.begin(), kDigits[n % 36]);
+    n /= 36;
+  } while (n > 0);
+  return out;
+}
+
+// Cable i joins port i / 5,000 of one of 5,000 switches to host i, all named in base 36 so
+// that a million rows fit in 14.5 MB, under the 16 MiB a file may have.
+std::string cableList(int64_t cables) {
+  std::string text = "side_a_device,side_a_name,side_b_device,side_b_name\n";
+  text.reserve(static_cast<size_t>(cables) * 16);
+  for (int64_t i = 0; i < cables; ++i)
+    text += "_" + base36(i % 5000) + "," + base36(i / 5000) + "," + base36(i) + ",e\n";
+  return text;
+}
+
+void BM_CableList(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  const std::string text = cableList(count);
+  const std::string path = writeTemp("wsbench-cables-" + std::to_string(count) + ".csv", text);
+  const auto catalogue = ws::templates::loadDefaultTemplates();
+  if (!catalogue) {
+    state.SkipWithError("no built-in templates");
+    return;
+  }
+  bool refused = false;
+  size_t devices = 0;
+  for (auto _ : state) {
+    auto table = ws::neighbours::ReadNeighbourFile(path);
+    refused = !table;
+    if (!table) continue;
+    const std::vector<ws::neighbours::ImportInput> inputs = {{path, "", std::move(*table)}};
+    if (!ws::neighbours::CheckLimits(inputs)) {
+      refused = true;
+      continue;
+    }
+    auto diagram = ws::NewDiagram(ws::NewID());
+    const auto plan = ws::neighbours::PlanImport(*diagram, inputs, *catalogue, plainDevice);
+    ws::neighbours::ApplyPlan(*diagram, plan);
+    devices = diagram->Devices->size();
+    benchmark::DoNotOptimize(diagram);
+  }
+  fs::remove(path);
+  state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["refused"] = refused ? 1 : 0;
+  state.counters["devices"] = static_cast<double>(devices);
+  state.counters["peak_MB"] = peakMB();
+}
+// The refused million first, so that its peak is its own.
+BENCHMARK(BM_CableList)->Arg(1'000'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

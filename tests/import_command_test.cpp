@@ -60,6 +60,7 @@ class ImportCommand : public testing::Test {
     WriteFile(files.file("notes.txt"), "Remember to label the rack.\n");
     WriteFile(files.file("broken.txt"),
               "sw9#show cdp neighbors detail\n-----\nDevice ID: x\nPlatform: y\n");
+    WriteFile(files.file("header.csv"), "side_a_device,side_a_name,side_b_device,side_b_name\n");
   }
 
   TempDir home, files;
@@ -109,6 +110,15 @@ TEST_F(ImportCommand, BadInputsWriteNothing) {
        1,
        "wirescape-import: broken.txt: Cisco CDP: line 3: no Interface"},
       {"missing file", {File("absent.txt")}, 1, "wirescape-import: absent.txt: "},
+      // A nightly run must not replace a drawing with an empty one.
+      {"no neighbours",
+       {File("header.csv")},
+       1,
+       "wirescape-import: header.csv: no neighbours found"},
+      {"no neighbours beside a good file",
+       {File("core.txt"), File("header.csv")},
+       1,
+       "wirescape-import: header.csv: no neighbours found"},
       {"missing document",
        {"--into", File("absent.topox"), File("core.txt")},
        1,
@@ -139,6 +149,32 @@ TEST_F(ImportCommand, BadInputsWriteNothing) {
 }
 
 // The user's own templates are used, and their store is only read.
+// Names that carry terminal escapes (a title change, a screen clear) or a right-to-left mark are
+// imported without them and never reach the terminal raw, in the summary or in an error.
+TEST_F(ImportCommand, ControlCharactersNeverReachTheTerminal) {
+  WriteFile(files.file("evil.csv"),
+            "side_a_device,side_a_name,side_b_device,side_b_name\n"
+            "\x1b]0;owned\x07sw1,Gi1,\xE2\x80\x8Fsw2\x1b[2J,Gi1\n"
+            "sw1,Gi2,sw1,Gi2\n");
+  const Outcome run = Import({File("net.topox"), File("evil.csv")});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("sw1 Gi2: reported as cabled to itself"), std::string::npos) << run.Out;
+  const auto doc = Load(files.file("net.topox"));
+  ASSERT_TRUE(doc) << doc.error().text();
+  std::vector<std::string> hosts;
+  for (const auto& [id, device] : *(*doc)->Diagram->Devices) hosts.push_back(device->Hostname);
+  std::sort(hosts.begin(), hosts.end());
+  EXPECT_EQ(hosts, (std::vector<std::string>{"]0;ownedsw1", "sw1", "sw2[2J"}));
+  EXPECT_EQ(Count((*doc)->Diagram->Links), 1u);
+
+  // A file name is outside text too.
+  WriteFile(files.file("bad\x1b[2J.csv"), "side_a_device,side_a_name,side_b_device,side_b_name\n");
+  const Outcome named = Import({File("out.topox"), File("bad\x1b[2J.csv")});
+  EXPECT_EQ(named.Status, 1);
+  EXPECT_EQ(named.Err, "wirescape-import: bad\\x1B[2J.csv: no neighbours found\n");
+}
+
 TEST_F(ImportCommand, ReadsTheUsersTemplatesWithoutWritingThem) {
   const std::string db = home.path() + "/config/Wirescape/templates.db";
   {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUndoStack>
@@ -107,6 +108,47 @@ TEST_F(NeighbourImportWindow, AFileWithoutItsDeviceIsSkipped) {
   EXPECT_NE(informs[0].find("Files skipped:\n  core.txt: no device named\n"), std::string::npos)
       << informs[0];
   EXPECT_EQ(informs[0].find("cables.csv"), std::string::npos) << informs[0];
+}
+
+// Files that yield no neighbour say so in the list and cannot be imported; when every readable
+// file is skipped, the window warns and the diagram takes no step.
+TEST_F(NeighbourImportWindow, NothingUsableImportsNothing) {
+  WriteFile(files.file("header.csv"), "side_a_device,side_a_name,side_b_device,side_b_name\n");
+  std::vector<std::string> warnings;
+  w->prompts().Warning = [&](QWidget*, const QString&, const QString& text) {
+    warnings.push_back(text.toStdString());
+  };
+  w->prompts().OpenFiles = [this](QWidget*, const QString&, const QString&) {
+    return QStringList{QString::fromStdString(files.file("header.csv")),
+                       QString::fromStdString(files.file("notes.txt"))};
+  };
+  bool importable = true;
+  std::string listed;
+  w->importNeighbours([&](ui::NeighbourImportDialog& dialog) {
+    listed = dialog.Table()->item(0, 3)->text().toStdString();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == "Import") importable = button->isEnabled();
+    return true;
+  });
+  EXPECT_EQ(listed, "header.csv: no neighbours found");
+  EXPECT_FALSE(importable);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("No file could be imported.\nFiles skipped:\n  header.csv: no neighbours found\n", 0), 0u) << warnings[0];
+  EXPECT_EQ(w->Canvas()->History()->count(), 0);
+  EXPECT_TRUE(informs.empty());
+
+  // A readable table whose device the user cleared leaves nothing either.
+  warnings.clear();
+  w->prompts().OpenFiles = [this](QWidget*, const QString&, const QString&) {
+    return QStringList{QString::fromStdString(files.file("core.txt"))};
+  };
+  w->importNeighbours([&](ui::NeighbourImportDialog& dialog) {
+    dialog.Table()->item(0, 2)->setText("");
+    return true;
+  });
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("core.txt: no device named"), std::string::npos) << warnings[0];
+  EXPECT_EQ(w->Canvas()->History()->count(), 0);
 }
 
 TEST_F(NeighbourImportWindow, TheFileMenuRunsItAndCancelChangesNothing) {

@@ -153,9 +153,15 @@ constexpr int kMaxDepth = 64;
 // ---------------------------------------------------------------------------------------------
 // JSON (-f json and -f json0)
 
-// Far more than any device's neighbours take (a detailed neighbour is a few hundred values), and
-// few enough that the parsed tree stays within some hundred megabytes whatever the file holds.
+// Far more than any device's neighbours take (a detailed neighbour is a few hundred values, each
+// of them some 20 bytes of text or more), and few enough that the parsed tree, some 85 bytes a
+// value, stays within a few times the file: one value per 16 bytes of text, between these bounds.
+constexpr size_t kMinJsonValues = 100'000;
 constexpr size_t kMaxJsonValues = 2'000'000;
+
+size_t jsonValueBudget(size_t textSize) {
+  return std::clamp(textSize / 16, kMinJsonValues, kMaxJsonValues);
+}
 
 struct JsonScan {
   bool HasLldpKey = false;
@@ -375,7 +381,7 @@ PortData readJsonPort(const Entry& entry) {
 // object ends, which takes minutes on a long list.
 class TreeBuilder final : public nlohmann::json_sax<Json> {
  public:
-  explicit TreeBuilder(Json& root) : root_(root) {}
+  TreeBuilder(Json& root, size_t budget) : root_(root), budget_(budget) {}
 
   bool null() override { return add(nullptr); }
   bool boolean(bool v) override { return add(v); }
@@ -400,12 +406,12 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
     return false;
   }
 
-  bool overBudget() const { return values_ > kMaxJsonValues; }
+  bool overBudget() const { return values_ > budget_; }
   const std::string& error() const { return error_; }
   size_t errorByte() const { return errorByte_; }
 
  private:
-  bool spend() { return ++values_ <= kMaxJsonValues; }
+  bool spend() { return ++values_ <= budget_; }
 
   // Where the value now arriving goes: the root, a new list element, or the member just keyed.
   Json* place() {
@@ -439,6 +445,7 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
   }
 
   Json& root_;
+  size_t budget_;
   std::vector<Json*> stack_;  // the open containers, innermost last
   Json* member_ = nullptr;
   size_t values_ = 0;
@@ -454,13 +461,14 @@ Result<NeighbourTable> readJson(std::string_view raw) {
                 std::to_string(kMaxDepth) + " levels deep");
   }
   Json doc;
-  TreeBuilder builder(doc);
+  const size_t budget = jsonValueBudget(repaired.size());
+  TreeBuilder builder(doc, budget);
   // Not strict: a prompt pasted after the output is left unread.
   if (!Json::sax_parse(repaired.begin(), repaired.end(), &builder, Json::input_format_t::json,
                        /*strict=*/false)) {
     if (builder.overBudget()) {
-      return Fail("lldpd JSON: more than " + std::to_string(kMaxJsonValues) +
-                  " values, far more than any neighbour list");
+      return Fail("lldpd JSON: more than " + CountText(budget) + " values in " +
+                  CountText(repaired.size()) + " bytes, far more than any neighbour list");
     }
     // The position is 1-based and counts the character that failed.
     const size_t at = builder.errorByte() > 0 ? builder.errorByte() - 1 : 0;
