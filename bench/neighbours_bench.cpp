@@ -15,6 +15,7 @@
 #include "model/diagram.h"
 #include "model/id.h"
 #include "neighbours/merge.h"
+#include "neighbours/port_names.h"
 #include "neighbours/read.h"
 #include "templates/template.h"
 
@@ -157,6 +158,45 @@ void BM_OneDeviceManyNeighbours(benchmark::State& state) {
 BENCHMARK(BM_OneDeviceManyNeighbours)
     ->Arg(10'000)
     ->Arg(20'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The look-up of each reported port among a device's ports as the import makes them, one new
+// port after each look-up: by the linear MatchPort (what the import did before, a pass over
+// every port for each entry) and by the PortIndex it keeps now.
+void BM_PortLookup(benchmark::State& state) {
+  const bool indexed = state.range(0) == 1;
+  const int64_t count = state.range(1);
+  std::vector<std::string> reported;
+  for (int64_t i = 0; i < count; ++i)
+    reported.push_back("GigabitEthernet" + std::to_string(i / 48 + 1) + "/0/" +
+                       std::to_string(i % 48 + 1));
+  size_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    if (indexed) {
+      ws::neighbours::PortIndex index;
+      for (const std::string& name : reported) {
+        found += index.Match("Gi" + name.substr(15)).Index.has_value();
+        index.Add(name);
+      }
+    } else {
+      std::vector<std::string> names;
+      for (const std::string& name : reported) {
+        found += ws::neighbours::MatchPort("Gi" + name.substr(15), names).Index.has_value();
+        names.push_back(name);
+      }
+    }
+  }
+  state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_PortLookup)
+    ->ArgNames({"indexed", "ports"})
+    ->Args({0, 2'000})
+    ->Args({1, 2'000})
+    ->Args({0, 8'000})
+    ->Args({1, 8'000})
+    ->Args({1, 20'000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
