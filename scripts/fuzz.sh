@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer programs (clang, with the address and undefined-behaviour sanitizers) in
 # build/fuzz and runs one of them for a while, then prints what the run found:
-#   scripts/fuzz.sh document|templates|json SECONDS [more libFuzzer options]
+#   scripts/fuzz.sh document|templates|json|neighbours SECONDS [more libFuzzer options]
 # New inputs go to build/fuzz/corpus/TARGET (the seeds in fuzz/corpus/TARGET are only read);
 # inputs that crash, time out or run out of memory go to build/fuzz/findings/TARGET/. The run
 # goes on past a finding (libFuzzer's fork mode), so one known fault does not end it; pass
@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  echo "usage: scripts/fuzz.sh document|templates|json SECONDS [libFuzzer options]" >&2
+  echo "usage: scripts/fuzz.sh document|templates|json|neighbours SECONDS [libFuzzer options]" >&2
   exit 2
 }
 (($# >= 2)) || usage
@@ -19,7 +19,7 @@ seconds=$2
 shift 2
 case "$target" in
   document) max_len=262144 ;;  # archives: room for entries that inflate far beyond their size
-  templates | json) max_len=65536 ;;
+  templates | json | neighbours) max_len=65536 ;;
   *) usage ;;
 esac
 [[ "$seconds" =~ ^[0-9]+$ ]] || usage

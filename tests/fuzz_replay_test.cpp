@@ -77,7 +77,8 @@ TEST_P(FuzzReplay, PendingFindingsStillShow) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                          testing::Values(Target{"document", FuzzDocument},
                                          Target{"templates", FuzzTemplates},
-                                         Target{"json", FuzzJson}),
+                                         Target{"json", FuzzJson},
+                                         Target{"neighbours", FuzzNeighbours}),
                          [](const testing::TestParamInfo<Target>& info) {
                            std::string name = info.param.name;
                            name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));

@@ -21,6 +21,9 @@ int FuzzDocument(const uint8_t* data, size_t size);
 int FuzzTemplates(const uint8_t* data, size_t size);
 // Bytes -> diagram and manifest decoding; whatever decodes must survive encode -> decode.
 int FuzzJson(const uint8_t* data, size_t size);
+// Bytes cut at NUL into up to four neighbour files -> read -> import into an empty diagram ->
+// import again; the diagram's links, the names added and its encoding must hold up.
+int FuzzNeighbours(const uint8_t* data, size_t size);
 
 // Told about every finding: the target's name and what went wrong. The default prints both to
 // standard error and aborts, which is how libFuzzer learns of a finding and keeps the input.
