@@ -527,6 +527,14 @@ TEST(ReadNeighbourText, HostileInputs) {
        "no neighbours found; 1 entry refused, line 2: a device name longer than 255 bytes"},
       {"a name of control characters", csvHeader + "a,1,\x1b\x07,2\na,2,b,3\n", "", 1,
        {"line 2: a device name of control characters only"}},
+      {"one XML interface with a crowd of chassis",
+       "<lldp><interface name=\"eth0\">" + [] {
+         std::string crowd;
+         for (size_t i = 0; i <= kMaxDeviceEntries; ++i) crowd += "<chassis/>";
+         return crowd;
+       }() + "</interface></lldp>",
+       "lldpd XML: line 1: one interface lists more than 10,000 neighbours, the most one device "
+       "takes"},
       {"more entries than an import takes", tooMany,
        "Cable CSV: line 100002: more than 100,000 neighbour entries, the most one import takes"},
   };

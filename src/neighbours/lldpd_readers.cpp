@@ -153,15 +153,12 @@ constexpr int kMaxDepth = 64;
 // ---------------------------------------------------------------------------------------------
 // JSON (-f json and -f json0)
 
-// Far more than any device's neighbours take (a detailed neighbour is a few hundred values, each
-// of them some 20 bytes of text or more), and few enough that the parsed tree, some 85 bytes a
-// value, stays within a few times the file: one value per 16 bytes of text, between these bounds.
-constexpr size_t kMinJsonValues = 100'000;
+// Far more than any device's neighbours take (a detailed neighbour is a few hundred values), and
+// few enough that the parsed tree stays within some hundred megabytes whatever the file holds.
+// lldpd writes one value per 6 to 14 bytes of text, so a budget that followed the file's size
+// closely would refuse real files; a file of nothing but tiny values costs about ten times its
+// size here.
 constexpr size_t kMaxJsonValues = 2'000'000;
-
-size_t jsonValueBudget(size_t textSize) {
-  return std::clamp(textSize / 16, kMinJsonValues, kMaxJsonValues);
-}
 
 struct JsonScan {
   bool HasLldpKey = false;
@@ -461,14 +458,13 @@ Result<NeighbourTable> readJson(std::string_view raw) {
                 std::to_string(kMaxDepth) + " levels deep");
   }
   Json doc;
-  const size_t budget = jsonValueBudget(repaired.size());
-  TreeBuilder builder(doc, budget);
+  TreeBuilder builder(doc, kMaxJsonValues);
   // Not strict: a prompt pasted after the output is left unread.
   if (!Json::sax_parse(repaired.begin(), repaired.end(), &builder, Json::input_format_t::json,
                        /*strict=*/false)) {
     if (builder.overBudget()) {
-      return Fail("lldpd JSON: more than " + CountText(budget) + " values in " +
-                  CountText(repaired.size()) + " bytes, far more than any neighbour list");
+      return Fail("lldpd JSON: more than " + CountText(kMaxJsonValues) +
+                  " values, far more than any neighbour list");
     }
     // The position is 1-based and counts the character that failed.
     const size_t at = builder.errorByte() > 0 ? builder.errorByte() - 1 : 0;
@@ -631,14 +627,18 @@ Result<NeighbourTable> readXml(std::string_view raw) {
       block =
           Block::Start(utf8(xml.attributes().value("name")), static_cast<int>(xml.lineNumber()));
       inInterface = true;
-    } else if (block.Chassis.size() + block.Ports.size() > 2 * kMaxImportEntries) {
-      return tooMany();  // one interface listing more neighbours than an import takes
-    } else if (depth == 3 && name == u"chassis") {
-      section = Section::Chassis;
-      block.Chassis.emplace_back();
-    } else if (depth == 3 && name == u"port") {
-      section = Section::Port;
-      block.Ports.emplace_back();
+    } else if (depth == 3 && (name == u"chassis" || name == u"port")) {
+      // lldpd lists one neighbour per interface entry; even a hub's port has only a few.
+      if (std::max(block.Chassis.size(), block.Ports.size()) >= kMaxDeviceEntries) {
+        return Fail("lldpd XML: line " + std::to_string(xml.lineNumber()) +
+                    ": one interface lists more than " + CountText(kMaxDeviceEntries) +
+                    " neighbours, the most one device takes");
+      }
+      section = name == u"chassis" ? Section::Chassis : Section::Port;
+      if (section == Section::Chassis)
+        block.Chassis.emplace_back();
+      else
+        block.Ports.emplace_back();
     } else if (depth == 4 && section == Section::Chassis && name == u"capability") {
       const QXmlStreamAttributes attrs = xml.attributes();
       addCapability(block.Chassis.back(), utf8(attrs.value("type")),
