@@ -137,18 +137,24 @@ TEST_F(NeighbourImportWindow, NothingUsableImportsNothing) {
   EXPECT_EQ(w->Canvas()->History()->count(), 0);
   EXPECT_TRUE(informs.empty());
 
-  // A readable table whose device the user cleared leaves nothing either.
-  warnings.clear();
+  // A readable table whose device the user cleared, or named beyond what a name may be, leaves
+  // nothing either.
   w->prompts().OpenFiles = [this](QWidget*, const QString&, const QString&) {
     return QStringList{QString::fromStdString(files.file("core.txt"))};
   };
-  w->importNeighbours([&](ui::NeighbourImportDialog& dialog) {
-    dialog.Table()->item(0, 2)->setText("");
-    return true;
-  });
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("core.txt: no device named"), std::string::npos) << warnings[0];
-  EXPECT_EQ(w->Canvas()->History()->count(), 0);
+  for (const std::string& typed : {std::string(), std::string(256, 'x')}) {
+    warnings.clear();
+    w->importNeighbours([&](ui::NeighbourImportDialog& dialog) {
+      dialog.Table()->item(0, 2)->setText(QString::fromStdString(typed));
+      return true;
+    });
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(typed.empty() ? "core.txt: no device named"
+                                             : "core.txt: a device name longer than 255 bytes"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(w->Canvas()->History()->count(), 0);
+  }
 }
 
 TEST_F(NeighbourImportWindow, TheFileMenuRunsItAndCancelChangesNothing) {

@@ -82,6 +82,9 @@ std::string skippedFilesText(const std::vector<NeighbourFile>& files) {
     } else if (needsDevice(file)) {
       // The device column was cleared: whose neighbours these are is not known.
       text += "  " + fileName(file.Path) + ": no device named\n";
+    } else if (file.LocalDevice.size() > neighbours::kMaxNameBytes) {
+      text += "  " + fileName(file.Path) + ": a device name longer than " +
+              std::to_string(neighbours::kMaxNameBytes) + " bytes\n";
     }
   }
   return text.empty() ? text : "Files skipped:\n" + text;
@@ -156,7 +159,7 @@ void MainWindow::importNeighbours(const std::function<bool(NeighbourImportDialog
 
   std::vector<neighbours::ImportInput> inputs;
   for (const NeighbourFile& file : files)
-    if (file.Table && !needsDevice(file))
+    if (file.Table && !needsDevice(file) && file.LocalDevice.size() <= neighbours::kMaxNameBytes)
       inputs.push_back({fileName(file.Path), file.LocalDevice, *file.Table});
   // An import of nothing would add nothing and say so only in counts of zero.
   if (inputs.empty()) {
