@@ -351,7 +351,7 @@ std::vector<CliCase> CliCases() {
        kOldIosLldp,
        Format::CiscoLldp,
        "",
-       {Seen("", "ap-lobby", "1", "AP firmware 8.2", "10.0.0.9", {"WLAN"}, 2),
+       {Seen("", "ap-lobby", "Port 1", "AP firmware 8.2", "10.0.0.9", {"WLAN"}, 2),
         Seen("", "0050.56aa.bb01", "0050.56aa.bb01", "", "", {}, 18)}},
       {"NxosLldp",
        kNxosLldp,

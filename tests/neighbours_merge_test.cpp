@@ -389,6 +389,69 @@ TEST(PlanImport, ASelfCableIsAConflictAndRefusedEntriesAreListed) {
             std::string::npos);
 }
 
+// Each reader names the far port by its description when its id is a MAC or an ifIndex.
+TEST(ReadNeighbourText, PortIdsThatNameNoPortGiveWayToTheDescription) {
+  const struct {
+    const char* Name;
+    const char* Text;
+    const char* Port;
+  } cases[] = {
+      {"Cisco LLDP, a Linux host's MAC",
+       "Local Intf: Gi1/0/5\nChassis id: 3cec.ef12.3450\nPort id: 3cec.ef12.3450\n"
+       "Port Description: ens1f0\nSystem Name: srv1\n",
+       "ens1f0"},
+      {"Cisco LLDP, a Junos ifIndex",
+       "Local Intf: Te1/1/1\nChassis id: 0011.2233.4455\nPort id: 519\n"
+       "Port Description: ge-0/0/10\nSystem Name: ex1\n",
+       "ge-0/0/10"},
+      {"Cisco LLDP, free text keeps the id",
+       "Local Intf: Gi1/0/6\nChassis id: 1\nPort id: 3cec.ef12.3451\n"
+       "Port Description: Uplink to core\nSystem Name: srv2\n",
+       "3cec.ef12.3451"},
+      {"Arista",
+       "Interface Ethernet1 detected 1 LLDP neighbors:\n"
+       "  Neighbor 3cec.ef12.3450/\"3cec.ef12.3450\", age 3 seconds\n"
+       "  - Port ID     : \"3cec.ef12.3450\"\n  - Port Description: \"ens1f0\"\n"
+       "  - System Name: \"srv1\"\n",
+       "ens1f0"},
+      {"lldpd key-value, a local id that is an ifIndex",
+       "lldp.eth0.chassis.name=ex1\nlldp.eth0.port.local=519\nlldp.eth0.port.descr=ge-0/0/10\n",
+       "ge-0/0/10"},
+  };
+  for (const auto& c : cases) {
+    const Result<NeighbourTable> read = ReadNeighbourText(c.Text);
+    ASSERT_TRUE(read) << c.Name << ": " << read.error().text();
+    ASSERT_EQ(read->Neighbours.size(), 1u) << c.Name;
+    EXPECT_EQ(read->Neighbours[0].RemotePort, c.Port) << c.Name;
+  }
+}
+
+// A far port known only as a MAC is never made a port: the far device's own report places the
+// cable, and without it the summary says what could not be placed.
+TEST(PlanImport, AFarPortKnownOnlyAsAMacIsPlacedByTheFarDevicesOwnReport) {
+  const ImportInput fromSwitch = From("sw1", {Seen("Gi1/0/5", "srv1", "3cec.ef12.3450")});
+  const ImportInput fromServer = From("srv1", {Seen("ens1f0", "sw1", "GigabitEthernet1/0/5")});
+  for (const auto& inputs : {std::vector<ImportInput>{fromSwitch, fromServer},
+                             std::vector<ImportInput>{fromServer, fromSwitch}}) {
+    Diagram d;
+    const ImportPlan plan = Plan(d, inputs);
+    ApplyPlan(d, plan);
+    EXPECT_EQ(Cables(d), std::vector<std::string>{"srv1 ens1f0 - sw1 GigabitEthernet1/0/5"});
+    EXPECT_TRUE(plan.Summary.NotPlaced.empty());
+    EXPECT_TRUE(plan.Summary.Conflicts.empty());
+  }
+  Diagram d;
+  const ImportPlan alone = Plan(d, {fromSwitch});
+  ApplyPlan(d, alone);
+  EXPECT_TRUE(Cables(d).empty());
+  EXPECT_EQ(alone.Summary.NotPlaced,
+            std::vector<std::string>{"sw1 Gi1/0/5 - srv1: the far port is known only as "
+                                     "3cec.ef12.3450"});
+  EXPECT_EQ(ByHost(d, "srv1")->Ports->size(), 0u) << "no port named by a MAC";
+  EXPECT_NE(SummaryText(alone.Summary).find("Links not placed: 1\n  sw1 Gi1/0/5 - srv1"),
+            std::string::npos);
+}
+
 // Limits are checked before anything is planned, each message naming the limit it passes.
 TEST(CheckLimits, EntriesPerImportAndPerDevice) {
   const auto table = [](const std::string& local, size_t count, bool sameRemote) {

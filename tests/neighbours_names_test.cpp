@@ -283,6 +283,41 @@ TEST(ReportedText, CleanNameAndEscapeControls) {
   EXPECT_EQ(EscapeControls("one\ntwo"), "one\ntwo");
 }
 
+// A MAC, an ifIndex or an address names no port; a description names one only when it reads as
+// an interface name, and the id stays the last resort.
+TEST(ReportedPorts, IdsThatNameNoPortAndDescriptionsThatDo) {
+  const struct {
+    const char* Id;
+    const char* Description;
+    bool NoPort;
+    const char* Chosen;
+  } cases[] = {
+      {"3cec.ef12.3450", "ens1f0", true, "ens1f0"},
+      {"3c:ec:ef:12:34:50", "ens1f0", true, "ens1f0"},
+      {"3C-EC-EF-12-34-50", "ens1f0", true, "ens1f0"},
+      {"3cecef123450", "eth0", true, "eth0"},
+      {"519", "ge-0/0/10", true, "ge-0/0/10"},
+      {"10.0.0.5", "GigabitEthernet 1/0/1", true, "GigabitEthernet 1/0/1"},
+      {"3cec.ef12.3450", "Uplink to core", true, "3cec.ef12.3450"},
+      {"519", "", true, "519"},
+      {"519", "3c:ec:ef:12:34:50", true, "519"},
+      {"", "Gi0/1", true, "Gi0/1"},
+      {"Gi0/1", "ens1f0", false, "Gi0/1"},
+      {"eth0", "", false, "eth0"},
+      {"fa0", "", false, "fa0"},
+      {"ge-0/0/1", "port 1 (server)", false, "ge-0/0/1"},
+      {"1", "Port 1", true, "Port 1"},  // a phone's or an AP's port
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NamesNoPort(c.Id), c.NoPort) << c.Id;
+    EXPECT_EQ(ChoosePort(c.Id, c.Description), c.Chosen) << c.Id << " / " << c.Description;
+  }
+  for (const char* text : {"Port 1 of 2", "to leaf1", "1/0/1", "eth", "\"eth0\"", "x,1"})
+    EXPECT_FALSE(LooksLikeInterface(text)) << text;
+  // An id whose subtype is no name (an alias) gives way to a description that is one.
+  EXPECT_EQ(ChoosePort("uplink-7", "Ethernet7", false), "Ethernet7");
+}
+
 TEST(RoleForCapabilities, Priority) {
   const struct {
     std::vector<std::string> Capabilities;

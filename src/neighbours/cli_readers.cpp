@@ -15,6 +15,7 @@
 
 #include "model/text.h"
 #include "neighbours/neighbour_table.h"
+#include "neighbours/port_names.h"
 
 namespace ws::neighbours {
 namespace {
@@ -514,6 +515,7 @@ struct LldpBlock {
   bool has_port = false;
   std::string chassis;
   std::string system_name;
+  std::string port_description;
   std::string description;  // its lines joined by line breaks, as the neighbour sent them
   Neighbour neighbour;
   Addresses addresses;
@@ -579,6 +581,8 @@ class LldpReader {
     } else if (key == "port id") {
       b.has_port = true;
       n.RemotePort = field.value;
+    } else if (key == "port description") {
+      if (!NotAdvertised(field.value)) b.port_description = field.value;
     } else if (key == "system name") {
       if (!NotAdvertised(field.value)) b.system_name = field.value;
     } else if (key == "system description") {
@@ -608,6 +612,7 @@ class LldpReader {
     if (!b.has_port || n.RemotePort.empty()) {
       return LineError(Format::CiscoLldp, b.first_line, "no Port id");
     }
+    n.RemotePort = ChoosePort(n.RemotePort, b.port_description);
     n.RemotePlatform = std::move(b.description);
     n.RemoteManagementIP = b.addresses.Best();
     n.Line = b.first_line;
@@ -627,6 +632,7 @@ struct AristaBlock {
   std::string port;
   bool has_chassis_field = false;
   bool has_port_field = false;
+  std::string port_description;
   std::string system_name;
   Neighbour neighbour;
   Addresses addresses;
@@ -722,6 +728,8 @@ class AristaReader {
     } else if (key == "port id" && !b.has_port_field) {
       b.has_port_field = true;
       if (!value.empty()) b.port = value;
+    } else if (key == "port description") {
+      b.port_description = value;
     } else if (key == "system name") {
       b.system_name = value;
     } else if (key == "system description") {
@@ -745,6 +753,7 @@ class AristaReader {
       return LineError(Format::AristaLldp, b.first_line, "no System Name or Chassis ID");
     }
     if (n.RemotePort.empty()) return LineError(Format::AristaLldp, b.first_line, "no Port ID");
+    n.RemotePort = ChoosePort(n.RemotePort, b.port_description);
     n.RemoteManagementIP = b.addresses.Best();
     n.Line = b.first_line;
     return Push(table_, std::move(n));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "neighbours/neighbour_table.h"
+#include "neighbours/port_names.h"
 
 namespace ws::neighbours {
 namespace {
@@ -110,14 +111,10 @@ void appendNeighbours(const Block& block, std::vector<Neighbour>& out) {
     n.Line = block.Line;
     if (i < block.Ports.size()) {
       const PortData& port = block.Ports[i];
-      // A MAC or an address as port id says nothing a diagram can match a port by; the
-      // description usually carries the interface name then.
+      // A MAC, an address or an ifIndex as port id says nothing a diagram can match a port by;
+      // the description usually carries the interface name then.
       const bool named = equalFold(port.IdType, "ifname") || equalFold(port.IdType, "local");
-      if (named && !port.Id.empty()) {
-        n.RemotePort = port.Id;
-      } else {
-        n.RemotePort = !port.Descr.empty() ? port.Descr : port.Id;
-      }
+      n.RemotePort = ChoosePort(port.Id, port.Descr, named);
       n.RemoteAggregate = port.Aggregation;
     }
     n.RemotePlatform = chassis.Descr;

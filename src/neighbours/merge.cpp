@@ -159,6 +159,12 @@ class Planner {
         continue;
       }
       if (n.RemotePort.empty()) continue;
+      if (NamesNoPort(n.RemotePort)) {
+        // A MAC or an ifIndex is no port of the far device: placed once every report is in,
+        // when the far device's own report (or the drawing) names the port of this cable.
+        unnamed_.push_back({local, remote, n.LocalPort, n.RemotePort});
+        continue;
+      }
       const std::optional<std::string> a = port(*local, n.LocalPort);
       const std::optional<std::string> b = port(*remote, n.RemotePort);
       if (!a || !b || !cable(*local, *a, *remote, *b)) continue;
@@ -184,6 +190,7 @@ class Planner {
   }
 
   ImportPlan Finish() {
+    placeUnnamed();
     nameAggregates();
     // In the order reported, so that the first report of a channel names its link.
     for (const auto& owner : bundleOrder_) bundle(owner.first, owner.second, bundles_.at(owner));
@@ -335,6 +342,24 @@ class Planner {
     far_[b] = a;
     plan_.NewLinks.push_back(std::move(link));
     return true;
+  }
+
+  // Entries whose far port was reported only by an id that names no interface: the cable is the
+  // one the near port already has to that device, else it is listed as not placed. A port is
+  // never made of a MAC address or an ifIndex.
+  void placeUnnamed() {
+    for (const Unnamed& u : unnamed_) {
+      const std::optional<std::string> near = port(*u.Local, u.LocalPort);
+      if (!near) continue;  // a conflict already says why
+      const PortKey end{u.Local->Record->ID, *near};
+      const auto far = far_.find(end);
+      if (far != far_.end() && far->second.first == u.Remote->Record->ID) {
+        if (const auto link = linkAt_.find(end); link != linkAt_.end()) seen_.insert(link->second);
+        continue;
+      }
+      plan_.Summary.NotPlaced.push_back(describe(end) + " - " + u.Remote->Record->Hostname +
+                                        ": the far port is known only as " + u.RemotePort);
+    }
   }
 
   // Links whose far ports share one reported aggregate become a bundle of the near device. Its
@@ -569,6 +594,14 @@ class Planner {
   using Aggregate = std::tuple<std::string, std::string, std::string>;
   std::map<Aggregate, std::vector<std::pair<std::string, PortKey>>> aggregates_;
   std::vector<Aggregate> aggregateOrder_;
+  // Entries whose far port id names no interface, in the order reported.
+  struct Unnamed {
+    WorkDevice* Local;
+    WorkDevice* Remote;
+    std::string LocalPort;
+    std::string RemotePort;
+  };
+  std::vector<Unnamed> unnamed_;
   // (device id, far aggregate id) -> the next suffix to try for a channel name taken twice
   std::map<std::pair<std::string, std::string>, int> nextSuffix_;
   ImportPlan plan_;
@@ -648,6 +681,10 @@ std::string SummaryText(const ImportSummary& s) {
   list(s.Conflicts);
   line("Links not seen", static_cast<int>(s.NotSeen.size()));
   list(s.NotSeen);
+  if (!s.NotPlaced.empty()) {
+    line("Links not placed", static_cast<int>(s.NotPlaced.size()));
+    list(s.NotPlaced);
+  }
   if (!s.Refused.empty()) {
     line("Entries refused", static_cast<int>(s.Refused.size()));
     list(s.Refused);

@@ -34,6 +34,9 @@ struct ImportSummary {
   std::vector<std::string> Conflicts;
   std::vector<std::string> NotSeen;  // links of the diagram that no report mentions
   std::vector<std::string> Refused;  // entries the readers left out, with file, line and why
+  // Cables whose far port was reported only as a MAC address or a number, and that no other
+  // report or link places.
+  std::vector<std::string> NotPlaced;
 };
 
 struct ImportPlan {
@@ -68,7 +71,8 @@ const templates::Template* MatchTemplate(const std::vector<templates::Template>&
                                          const std::string& platform);
 
 // The summary as plain text, one line per count, then the conflicts and the links not seen, then
-// the refused entries when there are any. Control characters in names show as \xNN.
+// the links not placed and the refused entries when there are any. Control characters in names
+// show as \xNN.
 std::string SummaryText(const ImportSummary& summary);
 
 }  // namespace ws::neighbours

@@ -170,6 +170,45 @@ std::string_view ShortDeviceKey(std::string_view key) {
   return key;
 }
 
+bool NamesNoPort(std::string_view id) {
+  id = TrimSpace(id);
+  if (id.empty() || IsIPv4(id) || std::ranges::all_of(id, IsDigit)) return true;
+  std::string hex;
+  for (const char c : id) {
+    if (c == ':' || c == '-' || c == '.') continue;
+    if (!IsHexDigit(c)) return false;
+    hex += c;
+  }
+  // Twelve hex digits, bare or in the groups of two or four that MAC notations use.
+  return hex.size() == 12 && (id.size() == 12 || id.size() == 14 || id.size() == 17);
+}
+
+bool LooksLikeInterface(std::string_view description) {
+  description = TrimSpace(description);
+  if (description.size() > 64 || NamesNoPort(description)) return false;
+  bool letter = false, digit = false;
+  for (size_t i = 0; i < description.size(); ++i) {
+    const char c = description[i];
+    letter |= IsAlnum(c) && !IsDigit(c);
+    digit |= IsDigit(c);
+    // One space may part a type from its number ("GigabitEthernet 1/0/1"); other blanks make
+    // free text.
+    if (IsSpace(c) && (c != ' ' || i + 1 >= description.size() || !IsDigit(description[i + 1]) ||
+                       description.find(' ', i + 1) != std::string_view::npos))
+      return false;
+    if (c == '"' || c == '\'' || c == ',' || c == '(' || c == ')') return false;
+  }
+  return letter && digit && IsAlnum(description.front());
+}
+
+std::string ChoosePort(std::string_view id, std::string_view description, bool idIsName) {
+  id = TrimSpace(id);
+  description = TrimSpace(description);
+  if (idIsName && !NamesNoPort(id)) return std::string(id);
+  if (LooksLikeInterface(description)) return std::string(description);
+  return std::string(id.empty() ? description : id);
+}
+
 std::string DisplayDeviceName(std::string_view reported) {
   return std::string(WithoutSerial(reported));
 }

@@ -64,6 +64,22 @@ struct PortMatch {
 // matches; two such equal ports are ambiguous, as are two abbreviation matches.
 PortMatch MatchPort(std::string_view reported, const std::vector<std::string>& portNames);
 
+// Whether a reported port id names no interface: empty, a MAC address in any notation
+// ("3cec.ef12.3450", "3c:ec:ef:12:34:50", "3c-ec-ef-12-34-50", "3cecef123450"), a bare number
+// (Junos sends its ifIndex, "519") or an IPv4 address.
+bool NamesNoPort(std::string_view id);
+
+// Whether a port description reads as an interface name ("ens1f0", "ge-0/0/10",
+// "GigabitEthernet1/0/1", "GigabitEthernet 1/0/1") rather than free text ("Uplink to core") or
+// another id.
+bool LooksLikeInterface(std::string_view description);
+
+// The remote port a neighbour entry names: its id when that is an interface name (idIsName says
+// whether the id's subtype can be one at all), else its description when that reads as one, else
+// the id (or the description when there is no id). The merge places no port by an id that names
+// none.
+std::string ChoosePort(std::string_view id, std::string_view description, bool idIsName = true);
+
 // The index of a device's port names that MatchPort searches linearly: built once, grown as
 // ports are added, and answering each reported name in time that does not grow with the number
 // of ports. It gives exactly MatchPort's answer.
