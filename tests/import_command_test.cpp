@@ -148,7 +148,6 @@ TEST_F(ImportCommand, BadInputsWriteNothing) {
   }
 }
 
-// The user's own templates are used, and their store is only read.
 // Names that carry terminal escapes (a title change, a screen clear) or a right-to-left mark are
 // imported without them and never reach the terminal raw, in the summary or in an error.
 TEST_F(ImportCommand, ControlCharactersNeverReachTheTerminal) {
@@ -175,6 +174,7 @@ TEST_F(ImportCommand, ControlCharactersNeverReachTheTerminal) {
   EXPECT_EQ(named.Err, "wirescape-import: bad\\x1B[2J.csv: no neighbours found\n");
 }
 
+// The user's own templates are used, and their store is only read.
 TEST_F(ImportCommand, ReadsTheUsersTemplatesWithoutWritingThem) {
   const std::string db = home.path() + "/config/Wirescape/templates.db";
   {

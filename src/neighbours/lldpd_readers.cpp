@@ -204,36 +204,14 @@ JsonScan scanJson(std::string_view text) {
 std::string repairUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t len = 0;
-    if (b < 0x80) {
-      len = 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-    }
-    bool valid = len > 0 && i + len <= s.size();
-    for (size_t k = 1; valid && k < len; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      unsigned char lo = 0x80;
-      unsigned char hi = 0xBF;
-      if (k == 1 && b == 0xE0) lo = 0xA0;  // overlong
-      if (k == 1 && b == 0xED) hi = 0x9F;  // surrogates
-      if (k == 1 && b == 0xF0) lo = 0x90;  // overlong
-      if (k == 1 && b == 0xF4) hi = 0x8F;  // beyond U+10FFFF
-      valid = c >= lo && c <= hi;
-    }
-    if (valid) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
+  for (size_t i = 0; i < s.size();) {
+    const size_t len = DecodeUtf8(s, i).second;
+    if (len == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
+    } else {
+      out.append(s.substr(i, len));
+      i += len;
     }
   }
   return out;

@@ -331,9 +331,6 @@ PortMatch PortIndex::Match(std::string_view reported) const {
   return match;
 }
 
-namespace {
-
-// The code point at s[i] and its length in bytes; length 0 when the bytes there are not UTF-8.
 std::pair<char32_t, size_t> DecodeUtf8(std::string_view s, size_t i) {
   const auto b = static_cast<unsigned char>(s[i]);
   if (b < 0x80) return {b, 1};
@@ -363,6 +360,8 @@ std::pair<char32_t, size_t> DecodeUtf8(std::string_view s, size_t i) {
     return {0, 0};
   return {cp, len};
 }
+
+namespace {
 
 bool IsControl(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E ||

@@ -104,6 +104,10 @@ class PortIndex {
 // Limits on what one name may be: longer names are refused with their entry.
 inline constexpr size_t kMaxNameBytes = 255;
 
+// The code point that starts at text[at] and its length in bytes; a length of 0 when the bytes
+// there are not UTF-8 (overlong forms, surrogates and values past U+10FFFF are not).
+std::pair<char32_t, size_t> DecodeUtf8(std::string_view text, size_t at);
+
 // A reported name as a diagram may hold it: control characters (C0, DEL, C1) and the
 // bidirectional controls that reorder text (U+061C, U+200E, U+200F, U+202A-U+202E,
 // U+2066-U+2069) dropped, bytes that are not UTF-8 made U+FFFD, white space at either end
